@@ -1,0 +1,33 @@
+#pragma once
+// Shared by the runner's commands: reading a model from a file and running it.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "table/table_data.h"
+
+namespace quelta::runner {
+
+// Collects the engine's messages for stderr.
+class RunnerHost : public engine::EngineHost {
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void storedata() override { transferred = true; }
+    std::vector<std::string> messages;
+    bool transferred = false;
+};
+
+// True for names ending in ".ptm" in any letter case.
+bool hasExtension(const std::string& path, const std::string& ext);
+
+// The lines of a model: a .ptm file is a tagged value stream, anything else a
+// plain text file with one model line per text line. Throws on a read failure.
+std::vector<std::string> readModelLines(const std::string& path);
+
+// CSV of a finished run: header "step,time," and the element names in the
+// results table's column order, then one line per step.
+std::string resultsCsv(const engine::ModelStore& s);
+
+std::string csvField(const std::string& text);
+
+}  // namespace quelta::runner

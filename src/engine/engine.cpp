@@ -1,0 +1,480 @@
+#include "engine/engine.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/listed_lookup.h"
+#include "engine/literal_evaluator.h"
+#include "engine/number_text.h"
+#include "stream/file_io.h"
+#include "stream/text_codec.h"
+#include "stream/value_stream.h"
+
+namespace quelta::engine {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// A failure of the reader's own checks after the first line is read: reported
+// through the catch-all "Model file error!".
+struct ReadFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool contains(const std::string& s, std::string_view what) { return s.find(what) != npos; }
+
+bool isSectionWord(const std::string& line) {
+    for (const char* w : kSectionWords)
+        if (line == w) return true;
+    return false;
+}
+
+bool mentionsSectionWord(const std::string& line) {
+    for (const char* w : kSectionWords)
+        if (contains(line, w)) return true;
+    return false;
+}
+
+// Text after the first "="; without one, the whole line (as a copy from position 0+1 would give).
+std::string afterFirstEquals(const std::string& line) {
+    const std::size_t eq = line.find('=');
+    return eq == npos ? line : line.substr(eq + 1);
+}
+
+std::string skipMarker(const std::string& line, std::size_t units) {
+    return line.substr(stream::utf8PrefixBytesForUnits(line, units));
+}
+
+double userNumber(const std::string& text, NumberFormat fmt) {
+    const auto v = parseUserNumber(text, fmt);
+    if (!v) throw ReadFailure("bad number: " + text);
+    return *v;
+}
+
+void splitNameExpression(const std::string& rest, std::string& name, std::string& expression) {
+    const std::size_t eq = rest.find('=');
+    if (eq == npos) {
+        name.clear();
+        expression = rest;
+        return;
+    }
+    name = rest.substr(0, eq);
+    expression = rest.substr(eq + 1);
+}
+
+constexpr std::string_view kDelimiters = "+-*/=()";
+
+}  // namespace
+
+std::optional<std::uint64_t> stepCount(double starttime, double endtime, double timestep) {
+    if (timestep == 0) return std::nullopt;
+    const double d = static_cast<double>((static_cast<long double>(endtime) - starttime) / timestep);
+    if (!std::isfinite(d)) return std::nullopt;
+    const double whole = std::trunc(d);
+    const double count = whole >= d ? whole : whole + 1;
+    if (count < 0 || count > 4294967295.0) return std::nullopt;
+    return static_cast<std::uint64_t>(count);
+}
+
+std::vector<std::string> readModelFileLines(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = stream::readFileBytes(path);
+    stream::ValueReader reader(bytes);
+    const std::int32_t m = reader.readInteger();
+    std::vector<std::string> lines;
+    for (std::int32_t i = 0; i < m; ++i) lines.push_back(reader.readString());
+    return lines;
+}
+
+std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines) {
+    stream::ValueWriter w;
+    w.writeInteger(static_cast<std::int32_t>(lines.size()));
+    for (const auto& line : lines) w.writeString(line);
+    return w.take();
+}
+
+bool isdelimited(const std::string& e, std::size_t pos, std::size_t length) {
+    const bool leftOk = pos == 0 || kDelimiters.find(e[pos - 1]) != npos;
+    if (!leftOk) return false;
+    const std::size_t end = pos + length;
+    if (end >= e.size()) return true;
+    if (kDelimiters.find(e[end]) != npos) return true;
+    return e.compare(end, 2, ">=") == 0 || e.compare(end, 2, "<=") == 0;
+}
+
+bool mentionsname(const std::string& name, const std::string& expression) {
+    if (name.empty()) {
+        for (std::size_t p = 0; p <= expression.size(); ++p)
+            if (isdelimited(expression, p, 0)) return true;
+        return false;
+    }
+    for (std::size_t p = expression.find(name); p != npos; p = expression.find(name, p + 1))
+        if (isdelimited(expression, p, name.size())) return true;
+    return false;
+}
+
+void Engine::readtextmodel() {
+    std::vector<std::string> lines;
+    try {
+        lines = readModelFileLines(s_.modelfile);
+    } catch (const std::exception&) {
+        const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
+        host_.showMessage(kModelFileError);
+        s_.np = np0, s_.nv = nv0, s_.ns = ns0;
+        host_.setOperationText("");
+        s_.SFBusy = false;
+        host_.setDrawGraphEnabled(false);
+        s_.finalizearrays();
+        host_.setSpinEditsEnabled(true);
+        host_.setBusyCursor(false);
+        s_.exitRUN = true;
+        return;
+    }
+    readLines(lines, true, s_.modelfile);
+}
+
+void Engine::readtextmodelLines(const std::vector<std::string>& lines) { readLines(lines, false, {}); }
+
+void Engine::readLines(const std::vector<std::string>& rawLines, bool, const std::string&) {
+    const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
+    auto refuse = [&](const std::string& message) {
+        host_.showMessage(message);
+        s_.exitRUN = true;
+    };
+    try {
+        std::vector<std::string> l;
+        l.reserve(rawLines.size());
+        for (const auto& line : rawLines) l.push_back(normalForm(line));
+        const std::size_t m = l.size();
+
+        // Listed element check: a "+" code needs at least two points.
+        std::size_t listedAt = npos;
+        for (std::size_t i = 0; i < m && listedAt == npos; ++i)
+            if (l[i] == "listed_elements") listedAt = i;
+        if (listedAt != npos) {
+            for (std::size_t i = listedAt + 1; i < m && !isSectionWord(l[i]); ++i) {
+                const std::size_t slash = l[i].find('/');
+                std::string text = slash == npos ? std::string() : l[i].substr(slash + 1);
+                if (text.substr(0, 3).find('+') == npos) continue;
+                const std::size_t next = text.find('/');
+                if (next != npos) text.erase(next, 1);
+                if (text.find('/') == npos) return refuse(kListedElementError + l[i]);
+            }
+        }
+
+        if (m < 3 || !contains(l[0], "starttime") || !contains(l[1], "endtime") ||
+            !contains(l[2], "timestep"))
+            return refuse(kTimeFrameError);
+
+        for (const char* w : kSectionWords) {
+            bool found = false;
+            for (const auto& line : l) found = found || contains(line, w);
+            if (!found) return refuse(kModelFormatError);
+        }
+        if (m < 4 || l[3] != "constant_elements") return refuse(kModelFormatError);
+
+        for (const auto& line : l)
+            if (!mentionsSectionWord(line) && !(contains(line, "[*") && contains(line, "*]")))
+                return refuse(kElementsDeclarationError);
+
+        const NumberFormat fmt = s_.numberFormat;
+        const double start = userNumber(afterFirstEquals(l[0]), fmt);
+        const double end = userNumber(afterFirstEquals(l[1]), fmt);
+        const double step = userNumber(afterFirstEquals(l[2]), fmt);
+        const auto steps = stepCount(start, end, step);
+        if (!steps) throw ReadFailure("time frame");
+
+        // Counting elements per section, from line 3 on.
+        std::uint64_t counts[4] = {0, 0, 0, 0};
+        int section = -1;
+        for (std::size_t i = 2; i < m; ++i) {
+            int word = -1;
+            for (int w = 0; w < 4; ++w)
+                if (l[i] == kSectionWords[w]) word = w;
+            if (word >= 0)
+                section = word;
+            else if (section >= 0)
+                ++counts[section];
+        }
+        const std::uint64_t np = counts[0], nLF = counts[1], nv = counts[2], ns = counts[3] / 2;
+
+        auto lineIs = [&](std::uint64_t oneBased, const char* word) {
+            return oneBased >= 1 && oneBased <= m && l[oneBased - 1] == word;
+        };
+        if (!lineIs(np + 5, "listed_elements") || !lineIs(np + nLF + 6, "intermediate_elements") ||
+            !lineIs(np + nLF + nv + 7, "state_elements"))
+            return refuse(kModelDeclarationError);
+
+        if (np > 65535 || nLF > 65535 || nv > 65535 || ns > 65535) throw ReadFailure("too many elements");
+        if (ModelStore::valueCount(np, nLF, nv, ns, *steps) > kMaxStoreValues)
+            throw ReadFailure("run too large");
+
+        s_.starttime = start;
+        s_.endtime = end;
+        s_.timestep = step;
+        s_.ntime = static_cast<std::uint32_t>(*steps);
+        s_.np = static_cast<std::uint16_t>(np);
+        s_.nLF = static_cast<std::uint16_t>(nLF);
+        s_.nv = static_cast<std::uint16_t>(nv);
+        s_.ns = static_cast<std::uint16_t>(ns);
+        s_.sizeArrays();
+
+        for (std::uint64_t k = 1; k <= np; ++k)
+            splitNameExpression(skipMarker(l[4 + k - 1], 3), s_.paramname[k], s_.paramex[k]);
+
+        for (std::uint64_t k = 1; k <= nLF; ++k) {
+            const std::string rest = skipMarker(l[np + 5 + k - 1], 3);
+            const std::size_t at = rest.find("=/");
+            if (at == npos) throw ReadFailure("listed element without =/");
+            s_.LFName[k] = rest.substr(0, at);
+            s_.LFex[k] = rest.substr(at + 1);
+            const std::string& ex = s_.LFex[k];
+            s_.LFCalc[k] = ex.substr(1, 3);
+            std::string points = ex.substr(std::min<std::size_t>(4, ex.size()));
+            auto& T = s_.LF_T[k - 1];
+            auto& V = s_.LF_V[k - 1];
+            do {
+                const std::size_t eq = points.find('=');
+                if (eq == npos) throw ReadFailure("listed point without =");
+                const std::string t = points.substr(std::min<std::size_t>(1, eq), eq - std::min<std::size_t>(1, eq));
+                const std::string after = points.substr(eq + 1);
+                const std::size_t slash = after.find('/');
+                const std::string v = after.substr(0, slash);
+                T.push_back(userNumber(t, fmt));
+                V.push_back(userNumber(v, fmt));
+                points = slash == npos ? std::string() : after.substr(slash);
+            } while (points.find('/') != npos);
+        }
+
+        for (std::uint64_t k = 1; k <= nLF; ++k) {
+            auto& values = *s_.LFValue[k];
+            for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
+                const double t = s == 0 ? s_.starttime : static_cast<double>(s) * s_.timestep + s_.starttime;
+                values[s] = TinhLFValue1(s_.LFCalc[k], s_.LF_T[k - 1], s_.LF_V[k - 1], t);
+            }
+        }
+
+        for (std::uint64_t k = 1; k <= nv; ++k)
+            splitNameExpression(skipMarker(l[np + nLF + 6 + k - 1], 3), s_.varparamname[k], s_.varparamex[k]);
+
+        const std::size_t firstState = np + nLF + nv + 7;
+        for (std::uint64_t k = 1; k <= ns; ++k) {
+            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1)], 3), s_.statename[k], s_.stateex[k]);
+            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1) + 1], 4), s_.ratename[k], s_.rateex[k]);
+        }
+    } catch (const std::exception&) {
+        host_.showMessage(kModelFileError);
+        s_.np = np0, s_.nv = nv0, s_.ns = ns0;
+        host_.setOperationText("");
+        s_.SFBusy = false;
+        host_.setDrawGraphEnabled(false);
+        s_.finalizearrays();
+        host_.setSpinEditsEnabled(true);
+        host_.setBusyCursor(false);
+        s_.exitRUN = true;
+        return;
+    }
+
+    s_.exitRUN = false;
+    tinhtoanmohinh();
+    if (!s_.exitRUN) host_.storedata();
+}
+
+void Engine::evaluationFailed(const std::string& message) {
+    host_.showMessage(message);
+    host_.setBusyCursor(false);
+    s_.exitRUN = true;
+    s_.SFBusy = false;
+    host_.setDrawGraphEnabled(false);
+    s_.finalizearrays();
+    if (s_.sensisimulating) {
+        s_.BFBusy = false;
+        s_.sensisimulating = false;
+        host_.sensitivityCleanup();
+    }
+    host_.setSpinEditsEnabled(true);
+    host_.setOperationText("");
+}
+
+void Engine::runFailed(const std::string& message) { evaluationFailed(message); }
+
+void Engine::evalexpression(double& result) {
+    try {
+        result = LiteralEvaluator(s_, names_).evaluate(s_.sendstr);
+    } catch (const EvalFailure& f) {
+        evaluationFailed(f.message);
+    } catch (const std::exception&) {
+        evaluationFailed(kExpressionError);
+    }
+}
+
+bool Engine::orderEvaluation() {
+    const std::size_t N = s_.varratename.size();
+    // mentions[i][j]: formula of entry i names entry j (as a whole name).
+    std::vector<std::vector<bool>> mentions(N, std::vector<bool>(N, false));
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = 0; j < N; ++j)
+            if (i != j) mentions[i][j] = mentionsname(s_.varratename[j], s_.varrateex[i]);
+
+    // A cycle would make the reordering below endless: refuse the model.
+    std::vector<int> state(N, 0);  // 0 new, 1 on the path, 2 done
+    std::vector<std::size_t> parent(N, npos);
+    for (std::size_t root = 0; root < N; ++root) {
+        if (state[root] != 0) continue;
+        std::vector<std::pair<std::size_t, std::size_t>> stack{{root, 0}};
+        state[root] = 1;
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            if (next == N) {
+                state[node] = 2;
+                stack.pop_back();
+                continue;
+            }
+            const std::size_t j = next++;
+            if (!mentions[node][j]) continue;
+            if (state[j] == 1) {
+                std::vector<std::size_t> cycle;
+                for (std::size_t k = stack.size(); k-- > 0;) {
+                    cycle.push_back(stack[k].first);
+                    if (stack[k].first == j) break;
+                }
+                std::string text = kCircularDefinition;
+                for (std::size_t k = cycle.size(); k-- > 0;) text += s_.varratename[cycle[k]] + " -> ";
+                text += s_.varratename[j];
+                evaluationFailed(text);
+                return false;
+            }
+            if (state[j] == 0) {
+                state[j] = 1;
+                stack.emplace_back(j, 0);
+            }
+        }
+    }
+
+    std::vector<std::size_t> order(N);
+    for (std::size_t i = 0; i < N; ++i) order[i] = i;
+    for (std::size_t r = N; r-- > 1;) {
+        bool swapped = true;
+        while (swapped) {
+            swapped = false;
+            for (std::size_t s = 0; s < r; ++s) {
+                if (mentions[order[s]][order[r]]) {
+                    std::swap(order[s], order[r]);
+                    swapped = true;
+                }
+            }
+        }
+    }
+    ArrayOfStr names(N), formulas(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        names[i] = s_.varratename[order[i]];
+        formulas[i] = s_.varrateex[order[i]];
+    }
+    s_.varratename = std::move(names);
+    s_.varrateex = std::move(formulas);
+    return true;
+}
+
+void Engine::storeEvaluated(std::size_t entry, double value) {
+    const std::size_t step = s_.runstep;
+    for (const std::int32_t target : sameFormula_[entry]) {
+        if (target > 0)
+            (*s_.varparamvalue[target])[step] = value;
+        else
+            (*s_.ratevalue[-target])[step] = value;
+    }
+}
+
+void Engine::tinhtoanmohinh() {
+    s_.SFBusy = true;
+    host_.setSpinEditsEnabled(false);
+    host_.setBusyCursor(true);
+    host_.setOperationText("Simulation calculation...");
+    host_.processMessages();
+
+    auto normalEnd = [&] {
+        host_.setOperationText("");
+        s_.SFBusy = false;
+        host_.setSpinEditsEnabled(true);
+        host_.setBusyCursor(false);
+    };
+
+    s_.varratename.clear();
+    s_.varrateex.clear();
+    for (std::size_t k = 1; k <= s_.nv; ++k) {
+        s_.varratename.push_back(s_.varparamname[k]);
+        s_.varrateex.push_back(s_.varparamex[k]);
+    }
+    for (std::size_t k = 1; k <= s_.ns; ++k) {
+        s_.varratename.push_back(s_.ratename[k]);
+        s_.varrateex.push_back(s_.rateex[k]);
+    }
+    if (!orderEvaluation()) return;
+
+    if (s_.timestep == 0) {
+        host_.showMessage(kDivisionByZero);
+        normalEnd();
+        return;
+    }
+    const auto steps = stepCount(s_.starttime, s_.endtime, s_.timestep);
+    if (!steps || !s_.time || *steps + 1 > s_.time->size()) {
+        runFailed(kExpressionError);
+        return;
+    }
+    s_.ntime = static_cast<std::uint32_t>(*steps);
+
+    // Entries with the same formula text all receive each evaluation of it.
+    std::unordered_map<std::string, std::vector<std::int32_t>> byFormula;
+    for (std::size_t k = 1; k <= s_.nv; ++k) byFormula[s_.varparamex[k]].push_back(static_cast<std::int32_t>(k));
+    for (std::size_t k = 1; k <= s_.ns; ++k) byFormula[s_.rateex[k]].push_back(-static_cast<std::int32_t>(k));
+    sameFormula_.assign(s_.varrateex.size(), {});
+    for (std::size_t e = 0; e < s_.varrateex.size(); ++e) sameFormula_[e] = byFormula[s_.varrateex[e]];
+    names_.build(s_);
+
+    auto evaluate = [&](const std::string& expression, double& value) {
+        s_.exitRUN = false;
+        s_.sendstr = expression;
+        evalexpression(value);
+        return !s_.exitRUN;
+    };
+
+    for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
+        host_.processMessages();
+        const double t = static_cast<double>(s) * s_.timestep + s_.starttime;
+        (*s_.time)[s] = t;
+        s_.runstep = static_cast<std::uint32_t>(s);
+        (*s_.runstepvalue)[s] = static_cast<double>(s);
+        if (s == 0) {
+            for (std::size_t k = 1; k <= s_.np; ++k)
+                if (!evaluate(s_.paramex[k], (*s_.paramvalue)[k])) return;
+            for (std::size_t k = 1; k <= s_.ns; ++k)
+                if (!evaluate(s_.stateex[k], (*s_.statevalue[k])[0])) return;
+        } else {
+            for (std::size_t k = 1; k <= s_.ns; ++k) {
+                auto& v = *s_.statevalue[k];
+                const double next = (*s_.ratevalue[k])[s - 1] * s_.timestep + v[s - 1];
+                if (!std::isfinite(next)) {
+                    runFailed(kExpressionError);
+                    return;
+                }
+                v[s] = next;
+            }
+        }
+        for (std::size_t e = 0; e < s_.varrateex.size(); ++e) {
+            double value = 0;
+            if (!evaluate(s_.varrateex[e], value)) return;
+            storeEvaluated(e, value);
+        }
+        if (s == 0 && s_.sensisimulating) {
+            for (std::size_t k = 1; k <= s_.np; ++k)
+                if (s_.paramname[k] == s_.sensiname) (*s_.paramvalue)[k] = s_.sensimin;
+            for (std::size_t k = 1; k <= s_.ns; ++k)
+                if (s_.statename[k] == s_.sensiname) (*s_.statevalue[k])[0] = s_.sensimin;
+        }
+    }
+    normalEnd();
+}
+
+}  // namespace quelta::engine

@@ -1,0 +1,82 @@
+#pragma once
+// The operations of the text model engine over the one model store: reading a
+// text model, evaluating expressions and the simulation run.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/model_store.h"
+#include "engine/names.h"
+
+namespace quelta::engine {
+
+inline constexpr const char* kModelFileError = "Model file error!";
+inline constexpr const char* kTimeFrameError = "Time frame error!";
+inline constexpr const char* kModelFormatError = "Model format error!";
+inline constexpr const char* kElementsDeclarationError = "Elements declaration error!";
+inline constexpr const char* kModelDeclarationError = "Model declaration error!";
+inline constexpr const char* kListedElementError = "Error in listed element: ";
+inline constexpr const char* kDivisionByZero = "Division by zero!";
+inline constexpr const char* kCircularDefinition = "Circular definition: ";
+
+// The four section lines of a text model, in their order.
+inline constexpr const char* kSectionWords[4] = {"constant_elements", "listed_elements",
+                                                 "intermediate_elements", "state_elements"};
+
+// Steps after the start for a time frame: (end - start) / step rounded up.
+// Empty when the frame gives no whole, non-negative count.
+std::optional<std::uint64_t> stepCount(double starttime, double endtime, double timestep);
+
+// Reads a text model file (a tagged value stream: Integer n, then n Strings).
+// Throws std::runtime_error or stream::StreamError.
+std::vector<std::string> readModelFileLines(const std::string& path);
+std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines);
+
+// Whole-name test of the ordering: `name` occurs in `expression` bounded on the
+// left by the start or one of + - * / = ( ) and on the right by the end, one of
+// those, or ">=" / "<=".
+bool isdelimited(const std::string& expression, std::size_t pos, std::size_t length);
+bool mentionsname(const std::string& name, const std::string& expression);
+
+class Engine {
+public:
+    Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
+
+    ModelStore& store() { return s_; }
+
+    // Reads the file named by the store's `modelfile`, runs it and transfers the results.
+    void readtextmodel();
+    // The same from lines already read (a plain text model).
+    void readtextmodelLines(const std::vector<std::string>& lines);
+
+    // Evaluates the store's `sendstr` at the current `runstep`; failures report,
+    // clean up and set `exitRUN`.
+    void evalexpression(double& result);
+
+    // The simulation run over the whole time frame.
+    void tinhtoanmohinh();
+
+    // Rebuilds the name table after names change outside a run.
+    void prepareNames() { names_.build(s_); }
+    const NameTable& names() const { return names_; }
+
+    // The clean-up of a failing evaluation (message already known).
+    void evaluationFailed(const std::string& message);
+
+private:
+    void readLines(const std::vector<std::string>& lines, bool fromFile, const std::string& path);
+    bool orderEvaluation();
+    void storeEvaluated(std::size_t entry, double value);
+    void runFailed(const std::string& message);
+
+    ModelStore& s_;
+    EngineHost& host_;
+    NameTable names_;
+    // For each evaluation-order entry: the intermediates (k) and rates (-k) whose
+    // formula text is the same, which all receive its value.
+    std::vector<std::vector<std::int32_t>> sameFormula_;
+};
+
+}  // namespace quelta::engine

@@ -1,0 +1,465 @@
+#include "engine/literal_evaluator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/number_text.h"
+
+namespace quelta::engine {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+[[noreturn]] void fail(const char* message) { throw EvalFailure{message}; }
+
+// A number mantissa followed by e/E: one more joined sign and piece may make it a number.
+bool isMantissaE(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && isSign(t[i])) ++i;
+    while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
+    return i + 1 == t.size() && (t[i] == 'e' || t[i] == 'E');
+}
+
+bool canLeadToNumber(std::string_view t) {
+    return t.find_first_not_of(' ') == npos || isMantissaE(t);
+}
+
+std::int64_t wholeTowardZero(double x) {
+    if (!(std::fabs(x) < 0x1p63)) fail(kExpressionError);
+    return static_cast<std::int64_t>(x);
+}
+
+const char* word(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+std::string normalForm(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        out += c;
+    }
+    return out;
+}
+
+double functionValue(std::string_view name, double x) {
+    double r = 0;
+    if (name == "abs") {
+        r = std::fabs(x);
+    } else if (name == "arccos" || name == "arcsin") {
+        const double d = 1 - x * x;
+        if (d < 0) fail(kFunctionError);
+        const double root = std::sqrt(d);
+        if (name == "arccos") {
+            if (x == 0) fail(kFunctionError);
+            r = std::atan(root / x);
+        } else {
+            if (root == 0) fail(kFunctionError);
+            r = std::atan(x / root);
+        }
+    } else if (name == "arctan") {
+        r = std::atan(x);
+    } else if (name == "cos") {
+        r = std::cos(x);
+    } else if (name == "cotg") {
+        const double s = std::sin(x);
+        if (s == 0) fail(kFunctionError);
+        r = std::cos(x) / s;
+    } else if (name == "exp") {
+        r = std::exp(x);
+    } else if (name == "int") {
+        r = std::trunc(x);
+    } else if (name == "ln" || name == "log") {
+        if (x <= 0) fail(kFunctionError);
+        r = name == "ln" ? std::log(x) : std::log(x) / std::log(10.0);
+    } else if (name == "sin") {
+        r = std::sin(x);
+    } else if (name == "sqr") {
+        r = x * x;
+    } else if (name == "sqrt") {
+        if (x < 0) fail(kFunctionError);
+        r = std::sqrt(x);
+    } else if (name == "tg") {
+        const double c = std::cos(x);
+        if (c == 0) fail(kFunctionError);
+        r = std::sin(x) / c;
+    } else if (name == "trunc") {
+        if (!(std::fabs(x) < 0x1p63)) fail(kFunctionError);
+        r = static_cast<double>(static_cast<std::int64_t>(x));
+    } else {
+        fail(kFunctionError);
+    }
+    if (!std::isfinite(r)) fail(kFunctionError);
+    return r;
+}
+
+std::string_view functionBefore(std::string_view text, std::size_t p) {
+    static constexpr std::array<std::string_view, 15> names{
+        "abs", "arccos", "arcsin", "arctan", "cos", "cotg", "exp", "int",
+        "ln",  "log",    "sin",    "sqr",    "sqrt", "tg", "trunc"};
+    auto endsWith = [&](std::string_view n) {
+        return p >= n.size() && text.substr(p - n.size(), n.size()) == n;
+    };
+    for (const std::string_view n : names) {
+        if (!endsWith(n)) continue;
+        if ((n == "sin" || n == "cos") && p >= 6 && text.substr(p - 6, 3) == "arc") continue;
+        if (n == "tg" && p >= 4 && text.substr(p - 4, 2) == "co") continue;
+        return n;
+    }
+    return {};
+}
+
+bool LiteralEvaluator::applyfunction(std::size_t p, std::string& text, double x) const {
+    const std::string_view name = functionBefore(text, p);
+    if (name.empty()) return false;
+    const double value = functionValue(name, x);
+    text.replace(p - name.size(), name.size(), fourDecimal(value));
+    return true;
+}
+
+double LiteralEvaluator::operandValue(std::string_view operand) const {
+    if (const auto n = parseExprNumber(operand)) return *n;
+    if (const NameRef* ref = names_.forProduct(operand)) return nameValue(store_, *ref);
+    fail(kAlgebraicError);
+}
+
+double LiteralEvaluator::evalarithmetic(std::string_view text) const {
+    // 1. Products and quotients, strictly left to right. Everything left of the
+    // current operator is already rewritten, so the text is built as it goes.
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t i = text.find_first_of("*/", pos);
+        if (i == npos) {
+            out.append(text.substr(pos));
+            break;
+        }
+        out.append(text.substr(pos, i - pos));
+        const std::size_t j = out.find_last_of("+-");
+        std::size_t left = 0;
+        if (j != npos) left = (out[j] == '-' && j > 0 && isSign(out[j - 1])) ? j : j + 1;
+        std::size_t k = i + 1;
+        if (k < n) ++k;  // the character right after the operator belongs to the operand
+        while (k < n && !isOperator(text[k])) ++k;
+        const double l = operandValue(std::string_view(out).substr(left));
+        const double r = operandValue(text.substr(i + 1, k - i - 1));
+        double v;
+        if (text[i] == '*') {
+            v = l * r;
+        } else {
+            if (r == 0) fail(kAlgebraicError);
+            v = l / r;
+        }
+        if (!std::isfinite(v)) fail(kAlgebraicError);
+        out.resize(left);
+        out += fourDecimal(v);
+        pos = k;
+    }
+
+    // 2. Signs: "+-" and "-+" become "-", "--" becomes "+", leftmost pair first.
+    std::string t;
+    t.reserve(out.size());
+    for (const char c : out) {
+        t += c;
+        while (t.size() >= 2 && isSign(t[t.size() - 1]) && isSign(t[t.size() - 2]) &&
+               !(t[t.size() - 1] == '+' && t[t.size() - 2] == '+')) {
+            const char merged = t[t.size() - 1] == t[t.size() - 2] ? '+' : '-';
+            t.pop_back();
+            t.back() = merged;
+        }
+    }
+
+    // 3. A leading sign belongs to the first term.
+    std::size_t start = 0;
+    char sign = '+';
+    if (!t.empty() && isSign(t[0])) {
+        sign = t[0];
+        start = 1;
+    }
+
+    // 4. Terms, cut at every sign; a piece that is no number and no name is joined
+    // with the next sign and piece (so 1e-5 reads whole).
+    const std::string_view s(t);
+    double result = 0;
+    std::size_t termStart = start;
+    while (true) {
+        std::size_t end = s.find_first_of("+-", termStart);
+        double value = 0;
+        while (true) {
+            const std::string_view term = s.substr(termStart, end == npos ? npos : end - termStart);
+            if (const auto num = parseExprNumber(term)) {
+                value = *num;
+                break;
+            }
+            if (const NameRef* ref = names_.forSum(term)) {
+                value = nameValue(store_, *ref);
+                break;
+            }
+            // Joining can only end in a number after nothing (the sign leads) or
+            // after a mantissa with "e", or in a name that holds a sign.
+            if (end == npos || (!canLeadToNumber(term) && term.size() + 1 > names_.longestSignedName()))
+                fail(kAlgebraicError);
+            end = s.find_first_of("+-", end + 1);
+        }
+        result = sign == '-' ? result - value : result + value;
+        if (!std::isfinite(result)) fail(kAlgebraicError);
+        if (end == npos) break;
+        sign = s[end];
+        termStart = end + 1;
+    }
+    return result;
+}
+
+std::pair<std::size_t, std::size_t> LiteralEvaluator::innerbrackets(std::string_view text) const {
+    for (std::size_t i = text.find('('); i != npos; i = text.find('(', i + 1)) {
+        const std::size_t j = text.find_first_of("()", i + 1);
+        if (j == npos) fail(kBracketError);
+        if (text[j] == ')') return {i, j};
+    }
+    fail(kBracketError);
+}
+
+std::string LiteralEvaluator::evalmod(std::string_view text) const {
+    // The whole "(a)mod(b)" becomes the remainder; nothing left of it changes,
+    // so the search goes on from there.
+    std::string out;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t m = text.find(")mod(", pos);
+        if (m == npos) break;
+        out.append(text.substr(pos, m - pos));
+        const std::size_t l = out.rfind('(');
+        if (l == npos) fail(kExpressionError);
+        const std::size_t rs = m + 5;
+        const std::size_t r = text.find(')', rs);
+        if (r == npos) fail(kExpressionError);
+        const std::int64_t a = wholeTowardZero(evalarithmetic(std::string_view(out).substr(l + 1)));
+        const std::int64_t b = wholeTowardZero(evalarithmetic(text.substr(rs, r - rs)));
+        if (b == 0) fail(kExpressionError);
+        const std::int64_t rem = b == -1 ? 0 : a % b;
+        out.resize(l);
+        out += std::to_string(rem);
+        pos = r + 1;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::string LiteralEvaluator::evalBrackets(std::string_view text) const {
+    // Innermost groups, leftmost first, is the order in which their closing
+    // brackets come; a stack over the rewritten text follows it exactly.
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::size_t> opens;
+    for (const char c : text) {
+        if (c == '(') {
+            opens.push_back(out.size());
+            out += c;
+        } else if (c == ')' && !opens.empty()) {
+            const std::size_t a = opens.back();
+            opens.pop_back();
+            const double x = evalarithmetic(std::string_view(out).substr(a + 1));
+            out.resize(a);
+            if (!applyfunction(a, out, x)) out += fourDecimal(x);
+        } else {
+            out += c;
+        }
+    }
+    if (!opens.empty()) fail(kBracketError);
+    return out;
+}
+
+std::tuple<std::string, std::string, std::string> LiteralEvaluator::splitcondition(
+    std::string_view text) const {
+    const std::size_t thenPos = text.find("then");
+    if (thenPos == npos || thenPos == 0) fail(kLogicalError);
+    const std::size_t ifPos = text.rfind("if", thenPos - 1);
+    if (ifPos == npos) fail(kLogicalError);
+    const std::size_t after = thenPos + 4;
+
+    std::size_t partner = npos;
+    const std::size_t firstElse = text.find("else", after);
+    const std::size_t firstIf = text.find("if", after);
+    if (firstElse != npos && (firstIf == npos || firstElse < firstIf)) {
+        partner = firstElse;
+    } else {
+        // Nested conditionals in the then-part: mask complete inner triples.
+        std::string masked(text);
+        std::size_t start = after;
+        while (true) {
+            const std::size_t fi = masked.find("if", start);
+            const std::size_t ft = masked.find("then", start);
+            const std::size_t fe = masked.find("else", start);
+            if (fi == npos && ft == npos) {
+                partner = fe;
+                break;
+            }
+            if (fi != npos && ft != npos && fe != npos && fi < ft && ft < fe) {
+                const std::string_view between = std::string_view(masked).substr(ft + 4, fe - ft - 4);
+                if (between.find("if") == npos && between.find("then") == npos) {
+                    masked.replace(fi, 2, "$$");
+                    masked.replace(ft, 4, "$$$$");
+                    masked.replace(fe, 4, "$$$$");
+                    start = after;
+                    continue;
+                }
+            }
+            std::size_t earliest = std::min({fi, ft, fe});
+            start = earliest == fi ? fi + 1 : earliest + 3;
+        }
+    }
+    if (partner == npos) fail(kLogicalError);
+
+    auto strip = [](std::string_view part) {
+        if (part.size() >= 2 && part.front() == '(' && part.back() == ')') part = part.substr(1, part.size() - 2);
+        return std::string(part);
+    };
+    return {std::string(text.substr(ifPos + 2, thenPos - ifPos - 2)),
+            strip(text.substr(after, partner - after)), strip(text.substr(partner + 4))};
+}
+
+int LiteralEvaluator::haslogic(std::string_view text) const {
+    int count = 0;
+    for (const std::string_view k : {"and", "or", "xor"})
+        for (std::size_t p = text.find(k); p != npos; p = text.find(k, p + 1)) ++count;
+    return count;
+}
+
+bool LiteralEvaluator::evallogic(std::string_view text) const {
+    bool result = false;
+    bool first = true;
+    std::string_view pending;  // the keyword before the current operand
+    auto combine = [&](bool operand) {
+        if (first) {
+            result = operand;
+            first = false;
+        } else if (pending == "and") {
+            result = result && operand;
+        } else if (pending == "or") {
+            result = result || operand;
+        } else {
+            result = result != operand;
+        }
+    };
+    std::string_view rest = text;
+    while (true) {
+        std::size_t at = npos;
+        std::string_view keyword;
+        for (std::size_t i = 0; i < rest.size() && at == npos; ++i) {
+            for (const std::string_view k : {"or", "and", "xor"}) {
+                if (rest.substr(i, k.size()) == k) {
+                    at = i;
+                    keyword = k;
+                    break;
+                }
+            }
+        }
+        if (at == npos) {
+            combine(rest == "true");
+            return result;
+        }
+        combine(rest.substr(0, at) == "true");
+        pending = keyword;
+        rest = rest.substr(at + keyword.size());
+    }
+}
+
+bool LiteralEvaluator::evalrelation(std::string_view text) const {
+    const std::size_t i = text.find_first_of("=<>");
+    if (i == npos) fail(kRelationalError);
+    std::size_t len = 1;
+    if (i + 1 < text.size() && (text[i + 1] == '=' || text[i + 1] == '>')) len = 2;
+    const std::string_view op = text.substr(i, len);
+    const std::string_view left = text.substr(0, i);
+    const std::string_view right = text.substr(i + len);
+    if (left == "true" || left == "false") {
+        if (op == "=") return left == right;
+        if (op == "<>") return left != right;
+        return false;
+    }
+    double l = 0, r = 0;
+    try {
+        l = evalarithmetic(left);
+        r = evalarithmetic(right);
+    } catch (const EvalFailure&) {
+        fail(kRelationalError);
+    }
+    if (op == "=") return l == r;
+    if (op == "<>") return l != r;
+    if (op == "<") return l < r;
+    if (op == ">") return l > r;
+    if (op == "<=") return l <= r;
+    if (op == ">=") return l >= r;
+    return false;
+}
+
+bool LiteralEvaluator::decidecondition(std::string_view condition) const {
+    const std::string text = evalmod(condition);
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::size_t> opens;
+    for (const char c : text) {
+        if (c == '(') {
+            opens.push_back(out.size());
+            out += c;
+            continue;
+        }
+        if (c != ')' || opens.empty()) {
+            out += c;
+            continue;
+        }
+        const std::size_t a = opens.back();
+        opens.pop_back();
+        const std::string inside = out.substr(a + 1);
+        const bool negated = a >= 3 && out.compare(a - 3, 3, "not") == 0;
+        out.resize(a);
+        bool truth;
+        if (haslogic(inside) > 0) {
+            truth = evallogic(inside);
+        } else if (inside == "true" || inside == "false") {
+            truth = inside == "true";
+        } else if (inside.find_first_of("=<>") != npos) {
+            truth = evalrelation(inside);
+        } else {
+            const double x = evalarithmetic(inside);
+            if (!applyfunction(a, out, x)) out += fourDecimal(x);
+            continue;
+        }
+        if (negated) {
+            out.resize(a - 3);
+            out += word(!truth);
+        } else {
+            out += word(truth);
+        }
+    }
+    if (!opens.empty()) fail(kBracketError);
+    if (haslogic(out) > 0) out = word(evallogic(out));
+    if (out.find_first_of("=<>") != npos) out = word(evalrelation(out));
+    return out == "true";
+}
+
+double LiteralEvaluator::evaluate(std::string_view expression) const {
+    std::string text = normalForm(expression);
+    while (text.find("if(") != npos) {
+        auto [condition, thenPart, elsePart] = splitcondition(text);
+        text = decidecondition(condition) ? std::move(thenPart) : std::move(elsePart);
+    }
+    text = evalmod(text);
+    text = evalBrackets(text);
+    return evalarithmetic(text);
+}
+
+}  // namespace quelta::engine

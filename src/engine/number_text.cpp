@@ -1,0 +1,195 @@
+#include "engine/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace quelta::engine {
+
+namespace {
+
+// The double nearest to 1e-35 lies above 10^-35, so a value has its leading
+// digit at 10^-35 or higher exactly when it is at least that double.
+constexpr double kSmallestFixed = 1e-35;
+constexpr double kLargestFixed = 0x1p119;
+
+std::string fixedFour(double a) {
+    // A tie at the fifth decimal needs a*10^4 = n + 1/2, i.e. a = odd/32.
+    const double s = a * 32.0;  // exact: scaling by a power of two
+    if (s < 0x1p53 && s == std::floor(s) && std::fmod(s, 2.0) == 1.0) {
+        const auto i = static_cast<std::uint64_t>(s);
+        const unsigned __int128 units = (static_cast<unsigned __int128>(i) * 625 + 1) / 2;
+        const auto whole = static_cast<std::uint64_t>(units / 10000);
+        const auto frac = static_cast<unsigned>(units % 10000);
+        char buf[48];
+        auto [p, ec] = std::to_chars(buf, buf + 32, whole);
+        *p++ = '.';
+        for (int d = 3; d >= 0; --d) {
+            unsigned pow10 = 1;
+            for (int k = 0; k < d; ++k) pow10 *= 10;
+            *p++ = static_cast<char>('0' + (frac / pow10) % 10);
+        }
+        return std::string(buf, p);
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 4);
+    return std::string(buf, r.ptr);
+}
+
+std::string exponentForm(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 1);
+    const std::string s(buf, r.ptr);  // d.de[+-]xx
+    const auto e = s.find('e');
+    const int exponent = std::atoi(s.c_str() + e + 1);
+    std::string out = v < 0 ? "-" : " ";
+    out += s.substr(0, e);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    std::string digits = std::to_string(std::abs(exponent));
+    while (digits.size() < 4) digits.insert(digits.begin(), '0');
+    out += digits;
+    return out;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<double> parseNumber(std::string_view text, char point) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    std::size_t end = n;
+    while (end > i && text[end - 1] == ' ') --end;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == end) return std::nullopt;
+
+    std::string canon;
+    std::size_t intStart = i;
+    while (i < end && isDigit(text[i])) ++i;
+    std::string_view intDigits = text.substr(intStart, i - intStart);
+    std::string_view fracDigits;
+    if (i < end && text[i] == point) {
+        const std::size_t fracStart = ++i;
+        while (i < end && isDigit(text[i])) ++i;
+        fracDigits = text.substr(fracStart, i - fracStart);
+    }
+    std::string_view expDigits;
+    bool expNegative = false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+        const std::size_t expStart = i;
+        while (i < end && isDigit(text[i])) ++i;
+        expDigits = text.substr(expStart, i - expStart);
+        if (expDigits.empty()) return std::nullopt;
+    }
+    if (i != end) return std::nullopt;
+
+    canon.append(intDigits.empty() ? std::string_view("0") : intDigits);
+    if (!fracDigits.empty()) {
+        canon += '.';
+        canon.append(fracDigits);
+    }
+    if (!expDigits.empty()) {
+        canon += 'e';
+        if (expNegative) canon += '-';
+        canon.append(expDigits);
+    }
+    double value = 0;
+    const auto r = std::from_chars(canon.data(), canon.data() + canon.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small underflows to zero; too large is not a number.
+        bool allZero = true;
+        for (const char c : canon) {
+            if (c == 'e') break;
+            allZero = allZero && (c == '0' || c == '.');
+        }
+        if (!allZero && !expNegative) return std::nullopt;
+        value = 0;
+    } else if (r.ec != std::errc() || r.ptr != canon.data() + canon.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string fourDecimal(double v) {
+    const double a = std::fabs(v);
+    if (a == 0) return "0.0000";
+    if (!(a <= kLargestFixed) || a < kSmallestFixed) return exponentForm(v);
+    std::string s = fixedFour(a);
+    if (v < 0) s.insert(s.begin(), '-');
+    return s;
+}
+
+std::optional<double> parseExprNumber(std::string_view text) { return parseNumber(text, '.'); }
+
+std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt) {
+    return parseNumber(text, fmt.decimalSeparator);
+}
+
+std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt) {
+    if (v == 0 || !std::isfinite(v)) {
+        if (std::isnan(v)) return "NAN";
+        if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+        return "0";
+    }
+    // Round to `precision` significant digits first; the rounded exponent decides the form.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    std::string sci(buf, r.ptr);
+    const auto e = sci.find('e');
+    const int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string mantissa = sci.substr(0, e);  // [-]d.ddd
+    const bool negative = mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    for (const char c : mantissa)
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (std::fabs(v) >= 0.00001 && exponent < precision) {
+        if (exponent >= 0) {
+            const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+            std::string intPart = digits.substr(0, std::min(intLen, digits.size()));
+            while (intPart.size() < intLen) intPart += '0';
+            out += intPart;
+            if (digits.size() > intLen) {
+                out += fmt.decimalSeparator;
+                out += digits.substr(intLen);
+            }
+        } else {
+            out += '0';
+            out += fmt.decimalSeparator;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
+        }
+        return out;
+    }
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) {
+        out += fmt.decimalSeparator;
+        out += digits.substr(1);
+    }
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    std::string ed = std::to_string(std::abs(exponent));
+    while (static_cast<int>(ed.size()) < expDigits) ed.insert(ed.begin(), '0');
+    out += ed;
+    return out;
+}
+
+std::string shortestRoundTrip(double v) {
+    if (v == 0) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace quelta::engine

@@ -1,0 +1,42 @@
+#pragma once
+// Number texts of the model language and of the tables.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelta::engine {
+
+// The system's number format: only its decimal separator matters here.
+struct NumberFormat {
+    char decimalSeparator = '.';
+};
+
+// The evaluator's write-back form of a computed value: fixed with exactly four
+// decimals, rounded half away from zero on the exact value, or the ten-character
+// exponent form (" 1.2E+0040", "-1.2E-0040") outside the fixed range.
+std::string fourDecimal(double v);
+
+// A number as the evaluator reads it: optional blanks, optional sign, digits,
+// optionally "." and digits (either group may be empty), optionally e/E with an
+// optional sign and at least one digit. "e5" is 0. Empty text, a lone sign and
+// values beyond the double range are not numbers.
+std::optional<double> parseExprNumber(std::string_view text);
+
+// A number typed by the user (time frame, listed points, dialogs): the same
+// grammar with the format's decimal separator.
+std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt);
+
+// General format: `precision` significant digits, trailing zeros removed; fixed
+// notation while the value is at least 0.00001 and its integer part has at most
+// `precision` digits, otherwise "d.dddE+dddd" with at least `expDigits` exponent digits.
+std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt);
+
+// Element values of the results table: 7 significant digits, four-digit exponents.
+inline std::string formatValue(double v, NumberFormat fmt) { return formatGeneral(v, 7, 4, fmt); }
+// Times of the results table: the shortest general form up to 15 digits.
+inline std::string formatTime(double v, NumberFormat fmt) { return formatGeneral(v, 15, 0, fmt); }
+
+// Shortest text that reads back to the same double, with ".".
+std::string shortestRoundTrip(double v);
+
+}  // namespace quelta::engine

@@ -1,0 +1,87 @@
+#pragma once
+// Tagged value stream: the byte encoding shared by .ptm, .vec, .tbl and .stm.
+// Values follow one another with no header; the owner of each file kind says
+// which values come in which order.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quelta::stream {
+
+enum Tag : std::uint8_t {
+    vaNull = 0,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaLString = 12,
+    vaNil = 13,
+    vaSingle = 15,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21,
+};
+
+inline constexpr const char* kInvalidPropertyValue = "Invalid property value";
+inline constexpr const char* kStreamReadError = "Stream read error";
+
+// Ends the whole read; owners catch it around the entire file.
+class StreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ValueWriter {
+public:
+    void writeInteger(std::int32_t v);
+    void writeString(std::string_view utf8);
+    void writeBoolean(bool v);
+    void writeFloat(double v);
+
+    const std::vector<std::uint8_t>& bytes() const { return buffer_; }
+    std::vector<std::uint8_t> take() { return std::move(buffer_); }
+
+private:
+    void put(std::uint8_t b) { buffer_.push_back(b); }
+    void putLE(std::uint64_t v, int n);
+    std::vector<std::uint8_t> buffer_;
+};
+
+struct Empty {
+    bool operator==(const Empty&) const = default;
+};
+using Variant = std::variant<Empty, std::int64_t, double, std::string, bool>;
+
+class ValueReader {
+public:
+    explicit ValueReader(const std::vector<std::uint8_t>& data) : data_(data) {}
+
+    std::int32_t readInteger();
+    std::string readString();  // UTF-8
+    bool readBoolean();
+    double readFloat();
+    Variant readVariant();
+
+    bool atEnd() const { return pos_ >= data_.size(); }
+    std::size_t remaining() const { return data_.size() - pos_; }
+    std::size_t position() const { return pos_; }
+
+private:
+    std::uint8_t readTag();
+    std::uint64_t readLE(int n);
+    std::string readBytes(std::uint64_t n);
+    void need(std::uint64_t n) const;
+    std::int64_t readInt64Payload(std::uint8_t tag);
+
+    const std::vector<std::uint8_t>& data_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace quelta::stream

@@ -1,0 +1,21 @@
+#pragma once
+// The layout of a run's results table: one row per step below four header
+// rows, one column per element (states each followed by their rate, then
+// intermediates, constants and listed elements).
+#include "engine/model_store.h"
+#include "engine/number_text.h"
+#include "table/table_data.h"
+
+namespace quelta::table {
+
+std::int32_t resultRows(const engine::ModelStore& s);
+std::int32_t resultCols(const engine::ModelStore& s);
+
+// Header rows 0 to 3 (column numbers, names, expressions, initial values label).
+void fillResultHeader(const engine::ModelStore& s, engine::NumberFormat fmt, TableData& t);
+// The row of step `step` (row step + 3).
+void fillResultRow(const engine::ModelStore& s, engine::NumberFormat fmt, std::uint32_t step, TableData& t);
+
+TableData buildResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt);
+
+}  // namespace quelta::table

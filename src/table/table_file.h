@@ -1,0 +1,25 @@
+#pragma once
+// The table file (.tbl): Integers rows, columns, fixed rows, fixed columns, then
+// every cell's String row by row.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/table_data.h"
+
+namespace quelta::table {
+
+std::vector<std::uint8_t> encodeTableFile(const TableData& t);
+// Throws std::runtime_error (or stream::StreamError) for a damaged file: counts
+// that a grid cannot hold (fixed rows not below the rows, and so on) or more
+// cells than the file has bytes for are refused before anything is allocated.
+TableData decodeTableFile(const std::vector<std::uint8_t>& bytes);
+
+void writeTableFile(const std::string& path, const TableData& t);  // atomic
+TableData readTableFile(const std::string& path);
+
+// The table window's file name rule: ".tbl" is appended unless the name's last
+// four characters are ".tbl" in any letter case.
+std::string withTableExtension(const std::string& path);
+
+}  // namespace quelta::table

@@ -1,0 +1,96 @@
+#pragma once
+// A model store with an engine and a host that records what the user would see.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace quelta::test {
+
+struct RecordingHost : engine::EngineHost {
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void setOperationText(const std::string& text) override { operation = text; }
+    void setSpinEditsEnabled(bool on) override { spinsEnabled = on; }
+    void setDrawGraphEnabled(bool on) override { drawGraphEnabled = on; }
+    void setBusyCursor(bool on) override { busyCursor = on; }
+    void sensitivityCleanup() override { ++sensitivityCleanups; }
+    void storedata() override { ++transfers; }
+    std::vector<std::string> messages;
+    std::string operation = "untouched";
+    bool spinsEnabled = true;
+    bool drawGraphEnabled = true;
+    bool busyCursor = false;
+    int sensitivityCleanups = 0;
+    int transfers = 0;
+};
+
+struct EngineFixture {
+    engine::ModelStore store;
+    RecordingHost host;
+    engine::Engine eng{store, host};
+
+    // Reads and runs a model given as its lines.
+    bool runLines(const std::vector<std::string>& lines) {
+        store.exitRUN = false;
+        eng.readtextmodelLines(lines);
+        return !store.exitRUN;
+    }
+
+    // An empty model with the frame 0..0 step 1, ready for evaluations.
+    void emptyModel() {
+        store.np = store.nLF = store.nv = store.ns = 0;
+        store.starttime = 0;
+        store.endtime = 0;
+        store.timestep = 1;
+        store.ntime = 0;
+        store.sizeArrays();
+        eng.prepareNames();
+        store.runstep = 0;
+    }
+
+    // Evaluates at the store's current step. Empty message on success.
+    std::string eval(const std::string& expr, double& value) {
+        host.messages.clear();
+        store.exitRUN = false;
+        store.sendstr = expr;
+        value = 0;
+        eng.evalexpression(value);
+        if (!store.exitRUN) return {};
+        return host.messages.empty() ? "(no message)" : host.messages.front();
+    }
+};
+
+// Column values of a finished run by element name (state, rate, intermediate, listed, constant).
+inline std::vector<double> valuesOf(const engine::ModelStore& s, const std::string& name) {
+    for (int k = 1; k <= s.ns; ++k) {
+        if (s.statename[k] == name) return *s.statevalue[k];
+        if (s.ratename[k] == name) return *s.ratevalue[k];
+    }
+    for (int k = 1; k <= s.nv; ++k)
+        if (s.varparamname[k] == name) return *s.varparamvalue[k];
+    for (int k = 1; k <= s.nLF; ++k)
+        if (s.LFName[k] == name) return *s.LFValue[k];
+    for (int k = 1; k <= s.np; ++k)
+        if (s.paramname[k] == name) return std::vector<double>(s.ntime + 1, (*s.paramvalue)[k]);
+    return {};
+}
+
+// A model's lines from its parts, with the time frame and section lines filled in.
+inline std::vector<std::string> modelLines(const std::string& start, const std::string& end,
+                                           const std::string& step, const std::vector<std::string>& constants,
+                                           const std::vector<std::string>& listed,
+                                           const std::vector<std::string>& intermediates,
+                                           const std::vector<std::string>& states) {
+    std::vector<std::string> l{"[*]STARTTIME=" + start, "[*]ENDTIME=" + end, "[*]TIMESTEP=" + step,
+                               "CONSTANT_ELEMENTS"};
+    for (const auto& c : constants) l.push_back("[*]" + c);
+    l.push_back("LISTED_ELEMENTS");
+    for (const auto& c : listed) l.push_back("[*]" + c);
+    l.push_back("INTERMEDIATE_ELEMENTS");
+    for (const auto& c : intermediates) l.push_back("[*]" + c);
+    l.push_back("STATE_ELEMENTS");
+    for (std::size_t i = 0; i < states.size(); ++i) l.push_back((i % 2 ? "[**]" : "[*]") + states[i]);
+    return l;
+}
+
+}  // namespace quelta::test

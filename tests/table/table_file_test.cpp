@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "stream/file_io.h"
+#include "stream/value_stream.h"
+#include "table/table_file.h"
+
+using namespace quelta;
+using namespace quelta::table;
+
+namespace {
+
+TableData sampleTable(int rows, int cols) {
+    TableData t;
+    t.resize(rows, cols);
+    t.fixedRows = 4;
+    t.fixedCols = 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) t.at(r, c) = std::to_string(r) + ":" + std::to_string(c);
+    t.at(1, 1) = "";
+    t.at(2, 1) = "t\xE1\xBB\x87p";
+    return t;
+}
+
+std::vector<std::uint8_t> header(std::int32_t r, std::int32_t c, std::int32_t fr, std::int32_t fc) {
+    stream::ValueWriter w;
+    w.writeInteger(r);
+    w.writeInteger(c);
+    w.writeInteger(fr);
+    w.writeInteger(fc);
+    return w.take();
+}
+
+}  // namespace
+
+TEST(TableFile, CountsThenCellsRowByRow) {
+    const TableData t = sampleTable(14, 7);
+    const auto bytes = encodeTableFile(t);
+    stream::ValueReader r(bytes);
+    EXPECT_EQ(r.readInteger(), 14);
+    EXPECT_EQ(r.readInteger(), 7);
+    EXPECT_EQ(r.readInteger(), 4);
+    EXPECT_EQ(r.readInteger(), 1);
+    for (int i = 0; i < 98; ++i) EXPECT_EQ(r.readString(), t.cells[i]);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(decodeTableFile(bytes), t);
+}
+
+TEST(TableFile, DamagedFilesAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    auto good = encodeTableFile(sampleTable(5, 3));
+    auto withCells = [](std::vector<std::uint8_t> h, int cells) {
+        for (int i = 0; i < cells; ++i) h.insert(h.end(), {6, 1, 'x'});
+        return h;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 3)},
+        {"fixed rows not below rows", withCells(header(4, 2, 4, 1), 8)},
+        {"fixed columns not below columns", withCells(header(5, 1, 4, 1), 5)},
+        {"no rows", header(0, 3, 0, 0)},
+        {"negative columns", header(5, -3, 4, 1)},
+        {"billions of cells", withCells(header(65536, 65536, 4, 1), 3)},
+        {"a number for a cell", [&] {
+             auto b = header(5, 2, 4, 1);
+             b.insert(b.end(), {2, 7});
+             return withCells(b, 9);
+         }()},
+    };
+    for (const auto& c : cases) EXPECT_ANY_THROW(decodeTableFile(c.bytes)) << c.what;
+}
+
+TEST(TableFile, ExtensionRule) {
+    EXPECT_EQ(withTableExtension("run1"), "run1.tbl");
+    EXPECT_EQ(withTableExtension("run1.TBL"), "run1.TBL");
+    EXPECT_EQ(withTableExtension("/tmp/a.tbl"), "/tmp/a.tbl");
+    EXPECT_EQ(withTableExtension("out.txt"), "out.txt.tbl");
+    EXPECT_EQ(withTableExtension("dir.tbl/x"), "dir.tbl/x.tbl");
+}
+
+TEST(TableFile, WriteFailureKeepsTheEarlierFile) {
+    const std::string path = ::testing::TempDir() + "keep.tbl";
+    writeTableFile(path, sampleTable(5, 2));
+    const auto before = stream::readFileBytes(path);
+    EXPECT_ANY_THROW(writeTableFile(path + "/inside-a-file.tbl", sampleTable(6, 2)));
+    EXPECT_EQ(stream::readFileBytes(path), before);
+    EXPECT_EQ(readTableFile(path), sampleTable(5, 2));
+    std::remove(path.c_str());
+}
