@@ -1,0 +1,125 @@
+// Text model commands: run, eval, convert, and dump of .ptm and .tbl files.
+#include <iostream>
+
+#include "commands.h"
+#include "engine/engine.h"
+#include "engine/literal_evaluator.h"
+#include "engine/number_text.h"
+#include "run_model.h"
+#include "table/results_layout.h"
+#include "table/table_file.h"
+
+namespace quelta::runner {
+
+namespace {
+
+int cmdRun(const Args& args) {
+    const Options o = parseOptions(args, {"--csv", "--tbl"});
+    if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
+    engine::ModelStore store;
+    RunnerHost host;
+    engine::Engine eng(store, host);
+    std::vector<std::string> lines;
+    try {
+        lines = readModelLines(o.positional[0]);
+    } catch (const std::exception&) {
+        throw Failure{engine::kModelFileError};
+    }
+    store.exitRUN = false;
+    eng.readtextmodelLines(lines);
+    for (const auto& m : host.messages) std::cerr << m << '\n';
+    if (store.exitRUN) return 1;
+
+    const std::string csv = resultsCsv(store);
+    if (const auto* path = o.value("--csv"))
+        writeOutput(*path, csv);
+    else
+        std::cout << csv;
+    if (const auto* path = o.value("--tbl"))
+        writeOutput(table::withTableExtension(*path),
+                    table::encodeTableFile(table::buildResultsTable(store, engine::NumberFormat{})));
+    return 0;
+}
+
+int cmdEval(const Args& args) {
+    if (args.size() != 1) throw UsageError{"eval needs one expression"};
+    engine::ModelStore store;
+    RunnerHost host;
+    engine::Engine eng(store, host);
+    store.starttime = 0;
+    store.endtime = 0;
+    store.timestep = 1;
+    store.ntime = 0;
+    store.sizeArrays();
+    eng.prepareNames();
+    store.runstep = 0;
+    store.exitRUN = false;
+    store.sendstr = args[0];
+    double value = 0;
+    eng.evalexpression(value);
+    if (store.exitRUN) throw Failure{host.messages.empty() ? engine::kExpressionError : host.messages.front()};
+    std::cout << engine::shortestRoundTrip(value) << '\n';
+    return 0;
+}
+
+int cmdConvert(const Args& args) {
+    if (args.size() != 2) throw UsageError{"convert needs IN and OUT"};
+    std::vector<std::string> lines;
+    try {
+        lines = readModelLines(args[0]);
+    } catch (const std::exception&) {
+        throw Failure{"Error while opening file!"};
+    }
+    if (lowerExtension(args[1]) == ".ptm") {
+        writeOutput(args[1], engine::encodeModelFile(lines));
+        return 0;
+    }
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    writeOutput(args[1], text);
+    return 0;
+}
+
+int cmdDump(const Args& args) {
+    if (args.size() != 1) throw UsageError{"dump needs one FILE"};
+    const auto it = dumpers().find(lowerExtension(args[0]));
+    if (it == dumpers().end()) throw UsageError{"dump knows no file of this kind: " + args[0]};
+    it->second(args[0]);
+    return 0;
+}
+
+void dumpModel(const std::string& path) {
+    std::vector<std::string> lines;
+    try {
+        lines = engine::readModelFileLines(path);
+    } catch (const std::exception&) {
+        throw Failure{"Error while opening file!"};
+    }
+    for (const auto& l : lines) std::cout << l << '\n';
+}
+
+void dumpTable(const std::string& path) {
+    table::TableData t;
+    try {
+        t = table::readTableFile(path);
+    } catch (const std::exception&) {
+        throw Failure{"Error while opening file!"};
+    }
+    std::cout << "# rows " << t.rows << ", columns " << t.cols << ", fixed rows " << t.fixedRows
+              << ", fixed columns " << t.fixedCols << '\n';
+    for (std::int32_t r = 0; r < t.rows; ++r) {
+        for (std::int32_t c = 0; c < t.cols; ++c) std::cout << (c ? "\t" : "") << t.at(r, c);
+        std::cout << '\n';
+    }
+}
+
+const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)", cmdRun}};
+const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
+const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};
+const Registration dump{"dump", Command{"dump FILE                            print a file readably", cmdDump}};
+const Registration dumpPtm{".ptm", Dumper{dumpModel}};
+const Registration dumpTbl{".tbl", Dumper{dumpTable}};
+
+}  // namespace
+
+}  // namespace quelta::runner

@@ -1,0 +1,72 @@
+#include "commands.h"
+
+#include <algorithm>
+
+#include "engine/number_text.h"
+#include "stream/file_io.h"
+
+namespace quelta::runner {
+
+bool Options::has(const std::string& flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+const std::string* Options::value(const std::string& name) const {
+    const auto it = values.find(name);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+Options parseOptions(const Args& args, const std::vector<std::string>& valued,
+                     const std::vector<std::string>& boolean) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            o.positional.push_back(a);
+        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+            if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+            o.values[a] = args[++i];
+        } else if (std::find(boolean.begin(), boolean.end(), a) != boolean.end()) {
+            o.flags.push_back(a);
+        } else {
+            throw UsageError{"unknown option " + a};
+        }
+    }
+    return o;
+}
+
+double numberOption(const Options& o, const std::string& name) {
+    const std::string* text = o.value(name);
+    if (!text) throw UsageError{name + " is required"};
+    const auto v = engine::parseUserNumber(*text, engine::NumberFormat{});
+    if (!v) throw UsageError{name + ": '" + *text + "' is not a number"};
+    return *v;
+}
+
+void writeOutput(const std::string& path, const std::string& bytes) {
+    try {
+        stream::writeFileAtomic(path, bytes);
+    } catch (const std::exception&) {
+        throw Failure{"Error while saving file!"};
+    }
+}
+
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    try {
+        stream::writeFileAtomic(path, bytes);
+    } catch (const std::exception&) {
+        throw Failure{"Error while saving file!"};
+    }
+}
+
+std::string lowerExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace quelta::runner

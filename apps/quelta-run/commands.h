@@ -1,0 +1,59 @@
+#pragma once
+// The runner's sub-commands register themselves from their own files, so each
+// part of the system adds its commands without touching the others.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quelta::runner {
+
+using Args = std::vector<std::string>;
+
+// Exit code 2 with the usage text.
+struct UsageError {
+    std::string text;
+};
+
+// Exit code 1 with the system's message alone on stderr.
+struct Failure {
+    std::string message;
+};
+
+struct Command {
+    std::string usage;  // one line: "run MODEL [--csv F]   run a model"
+    std::function<int(const Args&)> run;
+};
+
+std::map<std::string, Command>& commands();
+
+// `dump FILE` by the file's extension (lower case, with the dot).
+using Dumper = std::function<void(const std::string& path)>;
+std::map<std::string, Dumper>& dumpers();
+
+struct Registration {
+    Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
+    Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
+};
+
+// Options of a command: positional arguments, "--name value" pairs and "--flag"s.
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> flags;
+    bool has(const std::string& flag) const;
+    const std::string* value(const std::string& name) const;
+};
+Options parseOptions(const Args& args, const std::vector<std::string>& valued,
+                     const std::vector<std::string>& boolean = {});
+
+// A number option with "."; a bad number is a usage error.
+double numberOption(const Options& o, const std::string& name);
+
+// Writes a file atomically; a failure is "Error while saving file!".
+void writeOutput(const std::string& path, const std::string& bytes);
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+std::string lowerExtension(const std::string& path);
+
+}  // namespace quelta::runner
