@@ -1,0 +1,85 @@
+#pragma once
+// The fast evaluator: each expression is compiled once per run into a flat
+// program over the store's value arrays and evaluated at every step with the
+// very numbers, messages and failure points of the literal evaluator.
+//
+// The compiler runs the literal rewriting itself over a text in which every
+// value that is only known at run time stands as one placeholder (a number
+// written back, or a truth word). Everything known while compiling is computed
+// then and written back as its real text, so the rewriting sees exactly what the
+// literal evaluator sees; the placeholders are only allowed where their text,
+// sign included, cannot change how the rest is read. Forms that do not meet
+// this are not compiled (the run keeps the literal evaluator for them), and a
+// value that would take the exponent form at run time hands that one
+// evaluation back to the literal evaluator (Bail).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/model_store.h"
+#include "engine/names.h"
+
+namespace quelta::engine {
+
+enum class EvalStatus : std::uint8_t { Ok, Failed, Bail };
+
+class CompiledExpression {
+public:
+    // A value at a step: p[step * stride]. Store arrays have stride 1; the
+    // program's own registers and constants, and fields, stride 0.
+    struct Src {
+        const double* p = nullptr;
+        std::size_t stride = 0;
+    };
+    enum class Code : std::uint8_t {
+        Mul, Div, Round, Func, Sum, CheckWhole, Mod, Compare,
+        Not, And, Or, Xor, Same, JumpIfFalse, Fail, Return,
+    };
+    struct Instr {
+        Code code;
+        std::uint8_t message = 0;  // index into the message table
+        std::uint8_t sub = 0;      // function or comparison
+        std::uint8_t flags = 0;
+        std::uint32_t dst = 0;     // frame index
+        Src a, b;
+        std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
+    };
+    struct Term {
+        Src src;
+        bool minus;
+    };
+    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4 };
+
+    CompiledExpression() = default;
+    CompiledExpression(const CompiledExpression&) = delete;
+    CompiledExpression& operator=(const CompiledExpression&) = delete;
+
+    // Evaluates at `step` (the store's arrays must hold it). Failed: `message`
+    // is the failure's text. Bail: this evaluation needs the literal evaluator.
+    EvalStatus run(std::uint32_t step, double& value, const char*& message) const;
+
+    // The highest step every array the program reads holds.
+    std::uint32_t lastStep() const { return lastStep_; }
+    std::size_t size() const { return code_.size(); }
+
+private:
+    friend class ExpressionCompiler;
+
+    std::vector<Instr> code_;
+    std::vector<Term> terms_;
+    std::unique_ptr<double[]> frame_;  // [0] runstep, then constants and registers
+    std::uint32_t lastStep_ = 0;
+};
+
+// Null when the expression holds a form that only the literal evaluator
+// handles identically. The program reads the store's arrays as they are now:
+// it is valid until they are resized or released.
+std::unique_ptr<CompiledExpression> compileExpression(std::string_view expression, const ModelStore& store,
+                                                      const NameTable& names);
+
+// The messages a compiled program can fail with, by index.
+const char* compiledMessage(std::uint8_t index);
+
+}  // namespace quelta::engine
