@@ -176,6 +176,7 @@ private:
         Num num;
         bool negate = false;
         bool guard = false;
+        bool guardFails = false;
     };
 
     // Frame references are linked to real addresses at the end: p is null and
@@ -254,8 +255,11 @@ private:
         if (!right && op.size() == 2 && op[0] == U'-' && isP(op[1]))
             return Operand{Num{false, 0, frameSrc(op[1] - kNumTok)}, true};
         // A right operand "-P" or "+P": the text reads so only while P has no "-".
+        // With one, the operand is the sign alone: no number, and a name only
+        // in a model that has such a name.
         if (right && op.size() == 2 && isSign(op[0]) && isP(op[1]))
-            return Operand{Num{false, 0, frameSrc(op[1] - kNumTok)}, op[0] == U'-', true};
+            return Operand{Num{false, 0, frameSrc(op[1] - kNumTok)}, op[0] == U'-', true,
+                           names_.forProduct(std::string(1, static_cast<char>(op[0]))) == nullptr};
         throw Refuse{};
     }
 
@@ -283,7 +287,8 @@ private:
         in.b = b;
         in.flags = static_cast<std::uint8_t>((l.negate ? CompiledExpression::kNegA : 0) |
                                              (r.negate ? CompiledExpression::kNegB : 0) |
-                                             (r.guard ? CompiledExpression::kGuardB : 0));
+                                             (r.guard ? CompiledExpression::kGuardB : 0) |
+                                             (r.guardFails ? CompiledExpression::kGuardFails : 0));
         out += kNumTok + dst;
     }
 
@@ -325,6 +330,11 @@ private:
                 t.back() = merged;
             }
         }
+
+        // A run of "+" stays as it is, but the "-" of a negative P would fold the
+        // whole run into one "-", dropping the empty terms between.
+        for (std::size_t i = 2; i < t.size(); ++i)
+            if (isP(t[i]) && t[i - 1] == U'+' && t[i - 2] == U'+') throw Refuse{};
 
         // 3. A leading sign.
         std::size_t start = 0;

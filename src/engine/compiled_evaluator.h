@@ -50,7 +50,9 @@ public:
         Src src;
         bool minus;
     };
-    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4 };
+    // kGuardB: b must have no "-" in its text; if it has, the evaluation fails
+    // (kGuardFails) or goes to the literal evaluator.
+    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8 };
 
     CompiledExpression() = default;
     CompiledExpression(const CompiledExpression&) = delete;

@@ -31,7 +31,11 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
             case Code::Div: {
                 double l = read(in.a);
                 double r = read(in.b);
-                if ((in.flags & kGuardB) && std::signbit(r)) return EvalStatus::Bail;
+                if ((in.flags & kGuardB) && std::signbit(r)) {
+                    if (!(in.flags & kGuardFails)) return EvalStatus::Bail;
+                    message = compiledMessage(in.message);
+                    return EvalStatus::Failed;
+                }
                 if (in.flags & kNegA) l = -l;
                 if (in.flags & kNegB) r = -r;
                 double v;

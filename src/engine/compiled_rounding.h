@@ -5,10 +5,10 @@
 
 namespace quelta::engine {
 
-// Values from 2^39 on take the exact decimal route (see roundFourSlow).
-inline constexpr double kRoundFourFastLimit = 0x1p39;
+// Values from 2^38 on take the exact decimal route (see roundFourSlow).
+inline constexpr double kRoundFourFastLimit = 0x1p38;
 
-// For |v| in [2^39, 2^119]: through the text itself, or v itself where v is whole.
+// For |v| in [2^38, 2^119]: through the text itself, or v itself where v is whole.
 // False when v would be written in the exponent form.
 bool roundFourSlow(double v, double& out);
 
@@ -16,13 +16,14 @@ bool roundFourSlow(double v, double& out);
 // that text is the ten-character exponent form (|v| > 2^119 or 0 < |v| < 1e-35):
 // its re-reading depends on where it stands, so the caller must not go on.
 //
-// Why this is exact: with a = |v| < 2^39, p = a*10^4 is below 2^53, so floor(p)
-// and p - floor(p) are exact. The exact product x = a*10^4 lies within half an
-// ulp of p, and p can only be a half-integer when x is within that half ulp too;
-// elsewhere x rounds to the same integer as p. At p = n + 1/2 the sign of the
-// product's error (exact with fma) decides, and an error of zero is a true tie
-// (32*a odd), which goes away from zero. The digits N/10^4 then read back as the
-// correctly rounded quotient, which IEEE division of two exact values gives.
+// Why this is exact: with a = |v| < 2^38, p = a*10^4 is below 2^52, so every
+// half-integer up to p is a double, and floor(p) and p - floor(p) are exact.
+// The exact product x = a*10^4 rounds to p, so no half-integer lies strictly
+// between x and p: x rounds to the same integer as p unless p is itself a
+// half-integer. At p = n + 1/2 the sign of the product's error (exact with fma)
+// decides, and an error of zero is a true tie (32*a odd), which goes away from
+// zero. The digits N/10^4 then read back as the correctly rounded quotient,
+// which IEEE division of two exact values gives.
 inline bool roundFour(double v, double& out) {
     const double a = std::fabs(v);
     if (!(a < kRoundFourFastLimit)) return roundFourSlow(v, out);

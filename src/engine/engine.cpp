@@ -465,6 +465,7 @@ void Engine::runSteps() {
                 auto& v = *s_.statevalue[k];
                 const double next = (*s_.ratevalue[k])[s - 1] * s_.timestep + v[s - 1];
                 if (!std::isfinite(next)) {
+                    if (lastCompiled) s_.sendstr = *lastCompiled;
                     runFailed(kExpressionError);
                     return;
                 }
