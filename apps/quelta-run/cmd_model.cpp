@@ -1,4 +1,5 @@
 // Text model commands: run, eval, convert, and dump of .ptm and .tbl files.
+#include <cstdio>
 #include <iostream>
 
 #include "commands.h"
@@ -13,12 +14,33 @@ namespace quelta::runner {
 
 namespace {
 
+engine::EvaluatorKind evaluatorOption(const Options& o) {
+    const std::string* name = o.value("--evaluator");
+    if (!name || *name == "compiled") return engine::EvaluatorKind::Compiled;
+    if (*name == "literal") return engine::EvaluatorKind::Literal;
+    throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
+}
+
+// The run's own figures, without reading and output.
+void printStats(const engine::RunStats& r) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", r.seconds > 0 ? static_cast<double>(r.elementSteps) / r.seconds / 1e6 : 0.0);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", r.seconds);
+    std::cerr << "run time: " << seconds << " s\n"
+              << "element-steps: " << r.elementSteps << " (" << rate << " million per second)\n"
+              << "evaluations: " << r.evaluations << ", by the literal evaluator: " << r.literalEvaluations << "\n"
+              << "formulas compiled: " << r.compiledFormulas << ", left to the literal evaluator: " << r.literalFormulas
+              << "\n";
+}
+
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl"});
+    const Options o = parseOptions(args, {"--csv", "--tbl", "--evaluator"}, {"--stats"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
+    eng.setEvaluator(evaluatorOption(o));
     std::vector<std::string> lines;
     try {
         lines = readModelLines(o.positional[0]);
@@ -28,6 +50,7 @@ int cmdRun(const Args& args) {
     store.exitRUN = false;
     eng.readtextmodelLines(lines);
     for (const auto& m : host.messages) std::cerr << m << '\n';
+    if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
 
     const std::string csv = resultsCsv(store);
@@ -113,7 +136,10 @@ void dumpTable(const std::string& path) {
     }
 }
 
-const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)", cmdRun}};
+const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE] [--evaluator literal|compiled] [--stats]\n"
+                                      "                                       run a text model (.ptm, or plain text lines);\n"
+                                      "                                       --stats: the run's time and element-steps on stderr",
+                                      cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};
 const Registration dump{"dump", Command{"dump FILE                            print a file readably", cmdDump}};

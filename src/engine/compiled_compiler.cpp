@@ -144,7 +144,7 @@ public:
         program->frame_ = std::make_unique<double[]>(frame_.size());
         for (std::size_t i = 0; i < frame_.size(); ++i) program->frame_[i] = frame_[i];
         auto link = [&](Src& src) {
-            if (src.p == nullptr) src.p = program->frame_.get() + src.stride, src.stride = 0;
+            if (src.p == nullptr) src.p = program->frame_.get() + src.mask, src.mask = 0;
         };
         for (auto& in : code_) link(in.a), link(in.b);
         for (auto& t : terms_) link(t.src);
@@ -180,7 +180,7 @@ private:
     };
 
     // Frame references are linked to real addresses at the end: p is null and
-    // `stride` holds the frame index meanwhile.
+    // `mask` holds the frame index meanwhile.
     static Src frameSrc(std::uint32_t index) { return Src{nullptr, index}; }
     static Num known(double v) { return Num{true, v, {}}; }
 
@@ -238,7 +238,7 @@ private:
     Num step(const TRealArray& a) {
         const std::size_t last = a.size() - 1;
         if (last < lastStep_) lastStep_ = static_cast<std::uint32_t>(last);
-        return Num{false, 0, Src{a.data(), 1}};
+        return Num{false, 0, Src{a.data(), ~std::size_t{0}}};
     }
 
     // --- arithmetic -----------------------------------------------------------
@@ -281,14 +281,16 @@ private:
         const Src a = srcOf(l.num);
         const Src b = srcOf(r.num);
         const std::uint32_t dst = newReg();
-        Instr& in = emit(divide ? Code::Div : Code::Mul, dst);
+        const bool plain = !l.negate && !r.negate && !r.guard;
+        Instr& in = emit(plain ? (divide ? Code::Div : Code::Mul) : Code::MulDivSigned, dst);
         in.message = message(kMsgAlgebraic);
         in.a = a;
         in.b = b;
         in.flags = static_cast<std::uint8_t>((l.negate ? CompiledExpression::kNegA : 0) |
                                              (r.negate ? CompiledExpression::kNegB : 0) |
                                              (r.guard ? CompiledExpression::kGuardB : 0) |
-                                             (r.guardFails ? CompiledExpression::kGuardFails : 0));
+                                             (r.guardFails ? CompiledExpression::kGuardFails : 0) |
+                                             (divide ? CompiledExpression::kDivide : 0));
         out += kNumTok + dst;
     }
 
@@ -748,6 +750,12 @@ private:
             }
             const TStr t = evalBrackets(evalmod(widen(text)));
             const Num v = arith(t);
+            // A sum computed last is the result itself.
+            if (!v.known && !code_.empty() && code_.back().code == Code::Sum && v.src.p == nullptr &&
+                v.src.mask == code_.back().dst) {
+                code_.back().code = Code::SumReturn;
+                return;
+            }
             emit(Code::Return).a = srcOf(v);
         } catch (const Stop&) {
         }

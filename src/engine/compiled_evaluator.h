@@ -27,14 +27,14 @@ enum class EvalStatus : std::uint8_t { Ok, Failed, Bail };
 
 class CompiledExpression {
 public:
-    // A value at a step: p[step * stride]. Store arrays have stride 1; the
-    // program's own registers and constants, and fields, stride 0.
+    // A value at a step: p[step & mask]. Store arrays have the mask ~0; the
+    // program's own registers and constants, and fields, 0.
     struct Src {
         const double* p = nullptr;
-        std::size_t stride = 0;
+        std::size_t mask = 0;
     };
     enum class Code : std::uint8_t {
-        Mul, Div, Round, Func, Sum, CheckWhole, Mod, Compare,
+        Mul, Div, MulDivSigned, Round, Func, Sum, SumReturn, CheckWhole, Mod, Compare,
         Not, And, Or, Xor, Same, JumpIfFalse, Fail, Return,
     };
     struct Instr {
@@ -50,9 +50,9 @@ public:
         Src src;
         bool minus;
     };
-    // kGuardB: b must have no "-" in its text; if it has, the evaluation fails
-    // (kGuardFails) or goes to the literal evaluator.
-    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8 };
+    // Flags of MulDivSigned. kGuardB: b must have no "-" in its text; if it has,
+    // the evaluation fails (kGuardFails) or goes to the literal evaluator.
+    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8, kDivide = 16 };
 
     CompiledExpression() = default;
     CompiledExpression(const CompiledExpression&) = delete;

@@ -21,14 +21,34 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
     double* const f = frame_.get();
     f[0] = static_cast<double>(step);
     const std::size_t s = step;
-    auto read = [s](const Src& x) { return x.p[s * x.stride]; };
+    auto read = [s](const Src& x) { return x.p[s & x.mask]; };
     const Instr* const code = code_.data();
     std::size_t pc = 0;
     while (true) {
         const Instr& in = code[pc++];
         switch (in.code) {
-            case Code::Mul:
+            case Code::Mul: {
+                const double v = read(in.a) * read(in.b);
+                if (!std::isfinite(v)) [[unlikely]] {
+                    message = compiledMessage(in.message);
+                    return EvalStatus::Failed;
+                }
+                if (!roundFour(v, f[in.dst])) [[unlikely]]
+                    return EvalStatus::Bail;
+                break;
+            }
             case Code::Div: {
+                const double r = read(in.b);
+                const double v = read(in.a) / r;
+                if (r == 0 || !std::isfinite(v)) [[unlikely]] {
+                    message = compiledMessage(in.message);
+                    return EvalStatus::Failed;
+                }
+                if (!roundFour(v, f[in.dst])) [[unlikely]]
+                    return EvalStatus::Bail;
+                break;
+            }
+            case Code::MulDivSigned: {
                 double l = read(in.a);
                 double r = read(in.b);
                 if ((in.flags & kGuardB) && std::signbit(r)) {
@@ -39,7 +59,7 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
                 if (in.flags & kNegA) l = -l;
                 if (in.flags & kNegB) r = -r;
                 double v;
-                if (in.code == Code::Mul) {
+                if (!(in.flags & kDivide)) {
                     v = l * r;
                 } else {
                     if (r == 0) {
@@ -69,7 +89,8 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
                 if (!roundFour(v, f[in.dst])) return EvalStatus::Bail;
                 break;
             }
-            case Code::Sum: {
+            case Code::Sum:
+            case Code::SumReturn: {
                 double acc = read(in.b);
                 const Term* t = terms_.data() + in.first;
                 for (std::uint32_t i = 0; i < in.count; ++i, ++t) {
@@ -80,6 +101,10 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
                 if (!std::isfinite(acc)) {
                     message = compiledMessage(in.message);
                     return EvalStatus::Failed;
+                }
+                if (in.code == Code::SumReturn) {
+                    value = acc;
+                    return EvalStatus::Ok;
                 }
                 f[in.dst] = acc;
                 break;

@@ -1,5 +1,7 @@
 #include "engine/compiled_rounding.h"
 
+#include <charconv>
+
 #include "engine/number_text.h"
 
 namespace quelta::engine {
@@ -12,7 +14,12 @@ bool roundFourSlow(double v, double& out) {
         out = v;
         return true;
     }
-    out = *parseExprNumber(fourDecimal(v));
+    // The text itself, "digits.dddd", read as the number grammar reads it.
+    char text[kFourDecimalMax];
+    const std::size_t n = fourDecimalChars(a, text);
+    double read = 0;
+    std::from_chars(text, text + n, read);
+    out = v < 0 ? -read : read;
     return true;
 }
 

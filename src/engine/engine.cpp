@@ -428,24 +428,27 @@ void Engine::runSteps() {
     // that one evaluation to the literal evaluator. `sendstr` ends as the literal
     // run leaves it: the last expression evaluated.
     const std::string* lastCompiled = nullptr;
-    auto evaluate = [&](const CompiledExpression* program, const std::string& expression, double& value) {
-        ++stats_.evaluations;
-        if (program) {
-            s_.exitRUN = false;
-            const char* message = nullptr;
-            switch (program->run(s_.runstep, value, message)) {
-                case EvalStatus::Ok: lastCompiled = &expression; return true;
-                case EvalStatus::Failed:
-                    s_.sendstr = expression;
-                    evaluationFailed(message);
-                    return false;
-                case EvalStatus::Bail: break;
-            }
+    // After a compiled program did not give a value (status), or for a formula
+    // without one: the failure, or the literal evaluator.
+    auto orElse = [&](EvalStatus status, const char* message, const std::string& expression, double& value) {
+        if (status == EvalStatus::Failed) {
+            s_.sendstr = expression;
+            evaluationFailed(message);
+            return false;
         }
         lastCompiled = nullptr;
         ++stats_.literalEvaluations;
         return evaluateLiteral(expression, value);
     };
+    auto evaluate = [&](const CompiledExpression* program, const std::string& expression, double& value) {
+        const char* message = nullptr;
+        const EvalStatus status = program ? program->run(s_.runstep, value, message) : EvalStatus::Bail;
+        if (status != EvalStatus::Ok) return orElse(status, message, expression, value);
+        lastCompiled = &expression;
+        return true;
+    };
+    // Evaluations clear exitRUN first; a compiled one that goes through leaves it so.
+    if (s_.np + s_.ns + entries > 0) s_.exitRUN = false;
 
     const std::uint64_t perStep = 2u * s_.ns + s_.nv;
     for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
@@ -459,6 +462,7 @@ void Engine::runSteps() {
                 if (!evaluate(paramProgram[k], s_.paramex[k], (*s_.paramvalue)[k])) return;
             for (std::size_t k = 1; k <= s_.ns; ++k)
                 if (!evaluate(stateProgram[k], s_.stateex[k], (*s_.statevalue[k])[0])) return;
+            stats_.evaluations += s_.np + s_.ns;
             stats_.elementSteps += s_.np;
         } else {
             for (std::size_t k = 1; k <= s_.ns; ++k) {
@@ -474,9 +478,17 @@ void Engine::runSteps() {
         }
         for (std::size_t e = 0; e < entries; ++e) {
             double value = 0;
-            if (!evaluate(entryProgram[e], s_.varrateex[e], value)) return;
+            const char* message = nullptr;
+            const CompiledExpression* program = entryProgram[e];
+            const EvalStatus status =
+                program ? program->run(static_cast<std::uint32_t>(s), value, message) : EvalStatus::Bail;
+            if (status == EvalStatus::Ok)
+                lastCompiled = &s_.varrateex[e];
+            else if (!orElse(status, message, s_.varrateex[e], value))
+                return;
             for (std::size_t i = targetStart[e]; i < targetStart[e + 1]; ++i) targets[i][s] = value;
         }
+        stats_.evaluations += entries;
         stats_.elementSteps += perStep;
         if (s == 0 && s_.sensisimulating) {
             for (std::size_t k = 1; k <= s_.np; ++k)

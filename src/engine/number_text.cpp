@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -16,7 +17,9 @@ namespace {
 constexpr double kSmallestFixed = 1e-35;
 constexpr double kLargestFixed = 0x1p119;
 
-std::string fixedFour(double a) {
+// Writes a >= 0 with exactly four decimals, rounded half away from zero on the
+// exact value; returns the end.
+char* fixedFour(double a, char* out) {
     // A tie at the fifth decimal needs a*10^4 = n + 1/2, i.e. a = odd/32.
     const double s = a * 32.0;  // exact: scaling by a power of two
     if (s < 0x1p53 && s == std::floor(s) && std::fmod(s, 2.0) == 1.0) {
@@ -24,34 +27,31 @@ std::string fixedFour(double a) {
         const unsigned __int128 units = (static_cast<unsigned __int128>(i) * 625 + 1) / 2;
         const auto whole = static_cast<std::uint64_t>(units / 10000);
         const auto frac = static_cast<unsigned>(units % 10000);
-        char buf[48];
-        auto [p, ec] = std::to_chars(buf, buf + 32, whole);
+        char* p = std::to_chars(out, out + 32, whole).ptr;
         *p++ = '.';
         for (int d = 3; d >= 0; --d) {
             unsigned pow10 = 1;
             for (int k = 0; k < d; ++k) pow10 *= 10;
             *p++ = static_cast<char>('0' + (frac / pow10) % 10);
         }
-        return std::string(buf, p);
+        return p;
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 4);
-    return std::string(buf, r.ptr);
+    return std::to_chars(out, out + 48, a, std::chars_format::fixed, 4).ptr;  // at most 36 digits and ".dddd"
 }
 
-std::string exponentForm(double v) {
+char* exponentForm(double v, char* out) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 1);
-    const std::string s(buf, r.ptr);  // d.de[+-]xx
+    const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));  // d.de[+-]xx
     const auto e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::string out = v < 0 ? "-" : " ";
-    out += s.substr(0, e);
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    std::string digits = std::to_string(std::abs(exponent));
-    while (digits.size() < 4) digits.insert(digits.begin(), '0');
-    out += digits;
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+    *out++ = v < 0 ? '-' : ' ';
+    for (std::size_t i = 0; i < e; ++i) *out++ = s[i];
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    for (int d = 1000; d >= 1; d /= 10) *out++ = static_cast<char>('0' + magnitude / d % 10);
     return out;
 }
 
@@ -118,13 +118,21 @@ std::optional<double> parseNumber(std::string_view text, char point) {
 
 }  // namespace
 
-std::string fourDecimal(double v) {
+std::size_t fourDecimalChars(double v, char* out) {
     const double a = std::fabs(v);
-    if (a == 0) return "0.0000";
-    if (!(a <= kLargestFixed) || a < kSmallestFixed) return exponentForm(v);
-    std::string s = fixedFour(a);
-    if (v < 0) s.insert(s.begin(), '-');
-    return s;
+    if (a == 0) {
+        std::memcpy(out, "0.0000", 6);
+        return 6;
+    }
+    if (!(a <= kLargestFixed) || a < kSmallestFixed) return static_cast<std::size_t>(exponentForm(v, out) - out);
+    char* p = out;
+    if (v < 0) *p++ = '-';
+    return static_cast<std::size_t>(fixedFour(a, p) - out);
+}
+
+std::string fourDecimal(double v) {
+    char buf[kFourDecimalMax];
+    return std::string(buf, fourDecimalChars(v, buf));
 }
 
 std::optional<double> parseExprNumber(std::string_view text) { return parseNumber(text, '.'); }

@@ -15,6 +15,10 @@ struct NumberFormat {
 // decimals, rounded half away from zero on the exact value, or the ten-character
 // exponent form (" 1.2E+0040", "-1.2E-0040") outside the fixed range.
 std::string fourDecimal(double v);
+// The same text into `out` (at least kFourDecimalMax characters), without
+// allocating; returns its length. `v` must be finite.
+inline constexpr std::size_t kFourDecimalMax = 64;
+std::size_t fourDecimalChars(double v, char* out);
 
 // A number as the evaluator reads it: optional blanks, optional sign, digits,
 // optionally "." and digits (either group may be empty), optionally e/E with an
