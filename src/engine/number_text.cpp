@@ -141,56 +141,76 @@ std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt) {
     return parseNumber(text, fmt.decimalSeparator);
 }
 
-std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt) {
+std::size_t formatGeneralChars(double v, int precision, int expDigits, NumberFormat fmt, char* out) {
+    auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    };
     if (v == 0 || !std::isfinite(v)) {
-        if (std::isnan(v)) return "NAN";
-        if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-        return "0";
+        if (std::isnan(v)) return put("NAN");
+        if (std::isinf(v)) return put(v < 0 ? "-INF" : "INF");
+        return put("0");
     }
     // Round to `precision` significant digits first; the rounded exponent decides the form.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
-    std::string sci(buf, r.ptr);
-    const auto e = sci.find('e');
-    const int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string mantissa = sci.substr(0, e);  // [-]d.ddd
-    const bool negative = mantissa[0] == '-';
-    if (negative) mantissa.erase(0, 1);
-    std::string digits;
-    for (const char c : mantissa)
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    char sci[64];
+    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, precision - 1).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[32];
+    int nd = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[nd++] = *p;
+    int exponent = 0;
+    ++p;  // 'e'
+    const bool expNegative = *p == '-';
+    for (++p; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    if (expNegative) exponent = -exponent;
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
 
-    std::string out = negative ? "-" : "";
+    char* o = out;
+    if (negative) *o++ = '-';
     if (std::fabs(v) >= 0.00001 && exponent < precision) {
         if (exponent >= 0) {
-            const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-            std::string intPart = digits.substr(0, std::min(intLen, digits.size()));
-            while (intPart.size() < intLen) intPart += '0';
-            out += intPart;
-            if (digits.size() > intLen) {
-                out += fmt.decimalSeparator;
-                out += digits.substr(intLen);
+            const int intLen = exponent + 1;
+            for (int i = 0; i < intLen; ++i) *o++ = i < nd ? digits[i] : '0';
+            if (nd > intLen) {
+                *o++ = fmt.decimalSeparator;
+                for (int i = intLen; i < nd; ++i) *o++ = digits[i];
             }
         } else {
-            out += '0';
-            out += fmt.decimalSeparator;
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
+            *o++ = '0';
+            *o++ = fmt.decimalSeparator;
+            for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+            for (int i = 0; i < nd; ++i) *o++ = digits[i];
         }
-        return out;
+        return static_cast<std::size_t>(o - out);
     }
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) {
-        out += fmt.decimalSeparator;
-        out += digits.substr(1);
+    *o++ = digits[0];
+    if (nd > 1) {
+        *o++ = fmt.decimalSeparator;
+        for (int i = 1; i < nd; ++i) *o++ = digits[i];
     }
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    std::string ed = std::to_string(std::abs(exponent));
-    while (static_cast<int>(ed.size()) < expDigits) ed.insert(ed.begin(), '0');
-    out += ed;
-    return out;
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    char ed[8];
+    const char* edEnd = std::to_chars(ed, ed + sizeof ed, std::abs(exponent)).ptr;
+    for (int pad = expDigits - static_cast<int>(edEnd - ed); pad > 0; --pad) *o++ = '0';
+    for (const char* q = ed; q < edEnd; ++q) *o++ = *q;
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt) {
+    char buf[kFormatGeneralMax];
+    return std::string(buf, formatGeneralChars(v, precision, expDigits, fmt, buf));
+}
+
+std::size_t shortestRoundTripChars(double v, char* out) {
+    if (v == 0) {
+        *out = '0';
+        return 1;
+    }
+    return static_cast<std::size_t>(std::to_chars(out, out + kShortestMax, v).ptr - out);
 }
 
 std::string shortestRoundTrip(double v) {
