@@ -60,7 +60,7 @@ int cmdRun(const Args& args) {
         std::cout << csv;
     if (const auto* path = o.value("--tbl"))
         writeOutput(table::withTableExtension(*path),
-                    table::encodeTableFile(table::buildResultsTable(store, engine::NumberFormat{})));
+                    table::encodeResultsTable(store, engine::NumberFormat{}));
     return 0;
 }
 
