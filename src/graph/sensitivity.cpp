@@ -1,0 +1,97 @@
+#include "graph/sensitivity.h"
+
+#include <algorithm>
+
+namespace quelta::graph {
+
+std::variant<SensitivitySettings, std::string> parseSensitivitySettings(const std::string& name,
+                                                                        const std::string& minText,
+                                                                        const std::string& maxText,
+                                                                        const std::string& stepText,
+                                                                        engine::NumberFormat fmt) {
+    SensitivitySettings s;
+    s.sensiname = name;
+    const std::pair<const std::string*, double*> fields[] = {
+        {&minText, &s.sensimin}, {&maxText, &s.sensimax}, {&stepText, &s.sensistep}};
+    for (const auto& [text, target] : fields) {
+        const auto v = engine::parseUserNumber(*text, fmt);
+        if (!v) return "'" + *text + "' is not a valid floating point value";
+        *target = *v;
+    }
+    return s;
+}
+
+std::optional<std::string> checkSensitivityStep(const SensitivitySettings& s) {
+    if (s.sensimin > s.sensimax) return std::nullopt;
+    // The value must grow at both ends of the range: a step lost in rounding
+    // near the larger magnitude would never reach the maximum either.
+    if (!(s.sensistep > 0) || !(s.sensimin + s.sensistep > s.sensimin) || !(s.sensimax + s.sensistep > s.sensimax))
+        return std::string(kStepMustLead);
+    return std::nullopt;
+}
+
+std::string sensitivityLabel(const std::string& sensiname, double value, engine::NumberFormat fmt) {
+    return sensiname + "=" + engine::formatValue(value, fmt);
+}
+
+bool SensitivityAnalysis::running() const { return engine_.store().sensisimulating; }
+
+void SensitivityAnalysis::finish() {
+    engine::ModelStore& s = engine_.store();
+    s.sensisimulating = false;
+    s.SFBusy = false;
+    s.BFBusy = false;
+}
+
+SensitivityOutcome SensitivityAnalysis::run(const SensitivitySettings& settings) {
+    engine::ModelStore& s = engine_.store();
+    SensitivityOutcome out;
+    if (auto refusal = checkSensitivityStep(settings)) {
+        finish();
+        out.end = SensitivityEnd::Refused;
+        out.message = *refusal;
+        return out;
+    }
+    s.sensiname = settings.sensiname;
+    s.sensimin = settings.sensimin;
+    sensimax = settings.sensimax;
+    sensistep = settings.sensistep;
+    sensicancel = false;
+    sensipause = false;
+    s.sensisimulating = true;
+    s.SFBusy = true;
+    // Held from the start, so that a run whose graph draws nothing still keeps
+    // the other commands out between runs.
+    s.BFBusy = true;
+
+    for (;;) {
+        host_.waitBeforeRun((20 - std::clamp(host_.speed(), 0, 10)) * 10);
+        host_.processMessages();
+        while (!sensicancel && sensipause) host_.waitWhilePaused();
+        if (sensicancel) {
+            finish();
+            out.end = SensitivityEnd::Cancelled;
+            return out;
+        }
+        s.exitRUN = false;
+        engine_.tinhtoanmohinh();
+        if (s.exitRUN) {
+            // The run has shown its message and done the graph-side clean-up.
+            finish();
+            out.end = SensitivityEnd::RunFailed;
+            return out;
+        }
+        SensitivityRun r;
+        r.index = out.runs;
+        r.value = s.sensimin;
+        r.lastRun = !(sensimax - sensistep > s.sensimin);
+        host_.drawRun(r);
+        ++out.runs;
+        s.sensimin += sensistep;
+        if (!(s.sensimin <= sensimax)) break;
+    }
+    finish();
+    return out;
+}
+
+}  // namespace quelta::graph
