@@ -22,9 +22,11 @@ std::variant<SensitivitySettings, std::string> parseSensitivitySettings(const st
 }
 
 std::optional<std::string> checkSensitivityStep(const SensitivitySettings& s) {
-    if (s.sensimin > s.sensimax) return std::nullopt;
-    // The value must grow at both ends of the range: a step lost in rounding
-    // near the larger magnitude would never reach the maximum either.
+    // Past the maximum after the first run: that run is the only one (also a
+    // minimum above the maximum).
+    if (s.sensimin + s.sensistep > s.sensimax) return std::nullopt;
+    // Otherwise the value must grow at both ends of the range: a step lost in
+    // rounding near the larger magnitude would never reach the maximum either.
     if (!(s.sensistep > 0) || !(s.sensimin + s.sensistep > s.sensimin) || !(s.sensimax + s.sensistep > s.sensimax))
         return std::string(kStepMustLead);
     return std::nullopt;
@@ -84,7 +86,8 @@ SensitivityOutcome SensitivityAnalysis::run(const SensitivitySettings& settings)
         SensitivityRun r;
         r.index = out.runs;
         r.value = s.sensimin;
-        r.lastRun = !(sensimax - sensistep > s.sensimin);
+        // The loop's own test below, so that exactly the last run is marked.
+        r.lastRun = !(s.sensimin + sensistep <= sensimax);
         host_.drawRun(r);
         ++out.runs;
         s.sensimin += sensistep;

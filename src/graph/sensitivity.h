@@ -29,8 +29,9 @@ std::variant<SensitivitySettings, std::string> parseSensitivitySettings(const st
                                                                         engine::NumberFormat fmt);
 
 // The refusal before the first run: a step that can never carry the value past
-// the maximum (zero, negative, or too small to change it). A minimum above the
-// maximum is no refusal: it makes one run.
+// the maximum (zero, negative, or too small to change it) once a second run is
+// due. A first step that already passes the maximum (a minimum above the
+// maximum, for one) is no refusal: it makes one run.
 std::optional<std::string> checkSensitivityStep(const SensitivitySettings& s);
 
 // The label of a run's graph: the name, "=" and the value in the general format
@@ -41,7 +42,7 @@ std::string sensitivityLabel(const std::string& sensiname, double value, engine:
 struct SensitivityRun {
     int index = 0;          // 0 for the first run
     double value = 0;       // the varied element's value in this run (`sensimin`)
-    bool lastRun = false;   // `sensimax` - `sensistep` is not greater than `sensimin`
+    bool lastRun = false;   // the value after this one passes the maximum
 };
 
 class SensitivityHost {
