@@ -74,6 +74,27 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 
+// The picture of the graph, as the graph window draws it freshly prepared.
+std::string drawPicture(const graph::GraphData& data, bool individualScale, const char* format) {
+    OffscreenGui gui;
+    graph::GraphPicture picture =
+        graph::createbmp(data.isTime() ? graph::kFreshLegendWidth : 0, 0, 0, graph::defaultGraphFont());
+    graph::DrawSettings settings;
+    settings.radioscale = individualScale;
+    auto drawing = data.isTime() ? graph::timegraph(picture, data, settings) : graph::phasegraph(picture, data, settings);
+    const graph::DrawResult result = graph::drawAll(*drawing);
+    drawing.reset();
+    if (result.status != graph::DrawResult::Drawn) throw Failure{result.message};
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.bitmap.save(&buffer, format)) throw Failure{graph::kSaveError};
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+#endif
+
 int cmdPlot(const Args& args) {
     const Options o = parseOptions(args, {"--time", "--phase", "--out"}, {"--common"});
     if (o.positional.size() != 1) throw UsageError{"plot needs one MODEL"};
@@ -84,7 +105,10 @@ int cmdPlot(const Args& args) {
     if (!time == !phase) throw UsageError{"plot needs either --time NAMES or --phase Y,X"};
     const std::string ext = lowerExtension(*out);
     const char* format = ext == ".png" ? "PNG" : ext == ".bmp" ? "BMP" : nullptr;
-    if (!format) throw UsageError{"--out must name a .png or .bmp file"};
+    if (!format && ext != ".stm") throw UsageError{"--out must name a .png, .bmp or .stm file"};
+#ifndef QUELTA_HAVE_GRAPH_DRAW
+    if (format) throw UsageError{"this build draws no pictures; --out can name a .stm file"};
+#endif
 
     engine::ModelStore store;
     RunnerHost host;
@@ -111,32 +135,26 @@ int cmdPlot(const Args& args) {
     if (!unknown.empty()) {
         std::string text = "no element to draw is named";
         for (const auto& n : unknown) text += " " + n;
-        throw UsageError{text};
+        throw Failure{text};
     }
 
-    OffscreenGui gui;
-    graph::GraphPicture picture =
-        graph::createbmp(time ? graph::kFreshLegendWidth : 0, 0, 0, graph::defaultGraphFont());
-    graph::DrawSettings settings;
-    settings.radioscale = !o.has("--common");
-    auto drawing = time ? graph::timegraph(picture, data, settings) : graph::phasegraph(picture, data, settings);
-    const graph::DrawResult result = graph::drawAll(*drawing);
-    drawing.reset();
-    if (result.status != graph::DrawResult::Drawn) throw Failure{result.message};
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.bitmap.save(&buffer, format)) throw Failure{graph::kSaveError};
-    writeOutput(*out, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!format) {
+        try {
+            writeOutput(*out, graph::encodeGraphFile(data, 0, 0));
+        } catch (const std::runtime_error&) {
+            throw Failure{graph::kSaveError};
+        }
+        return 0;
+    }
+#ifdef QUELTA_HAVE_GRAPH_DRAW
+    writeOutput(*out, drawPicture(data, !o.has("--common"), format));
+#endif
     return 0;
 }
 
-const Registration plot{
-    "plot", Command{"plot MODEL (--time A,B,.. [--common] | --phase Y,X) --out FILE.png|.bmp   draw a graph of a run",
-                    cmdPlot}};
-
-#endif
+const Registration plot{"plot", Command{"plot MODEL (--time A,B,.. [--common] | --phase Y,X) --out FILE.png|.bmp|.stm"
+                                        "   draw a graph of a run, or write its graph file",
+                                        cmdPlot}};
 
 // Collects every run's values as CSV rows, the varied value in front.
 class CsvCollector : public graph::SensitivityHost {

@@ -20,6 +20,7 @@ inline std::optional<int> pixel(double v) {
 
 // Fixed notation with a point: the legend's three decimals, the axis texts' four.
 inline QString fixed(double v, int decimals) {
+    if (v == 0) v = 0;  // no "-0.000" for a negative zero
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return QString::fromLatin1(buf);
@@ -35,6 +36,12 @@ inline void writeText(QPainter& g, std::vector<DrawnText>& log, QPoint at, const
     g.drawText(at + QPoint(0, g.fontMetrics().ascent()), text);
     g.restore();
     log.push_back({at, text, color});
+}
+
+// Texts are drawn without smoothing, so that they stand in exactly their colour.
+inline QFont pictureFont(QFont font) {
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 inline QPen seriesPen(const QColor& c, bool dotted) {

@@ -17,7 +17,7 @@ public:
         : Yname_(data._param1name), Xname_(data._param2name), Y_(data._param1value), X_(data._param2value),
           set_(settings), W_(picture.W), H_(picture.H), animated_(settings.speed < 10),
           marker_(highlightColor(settings.userColor)), g_(&picture.bitmap) {
-        g_.setFont(picture.font);
+        g_.setFont(detail::pictureFont(picture.font));
     }
 
     DrawStep step() override {

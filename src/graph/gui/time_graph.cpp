@@ -16,7 +16,7 @@ public:
     TimeGraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings)
         : pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
           W_(picture.W), H_(picture.H), animated_(settings.speed < 10), g_(&picture.bitmap) {
-        g_.setFont(picture.font);
+        g_.setFont(detail::pictureFont(picture.font));
     }
 
     DrawStep step() override {
