@@ -117,4 +117,29 @@ GraphFile readGraphFile(const std::string& path, const std::function<void()>& pu
     return decodeGraphFile(stream::readFileBytes(path), pump);
 }
 
+namespace {
+
+// The position of the file name's extension dot, or npos.
+std::size_t extensionDot(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
+std::string withExtension(const std::string& path, const char* ext) {
+    return path.substr(0, extensionDot(path)) + ext;
+}
+
+}  // namespace
+
+std::string graphSaveName(const std::string& chosen, int filterIndex, bool drawnGraph) {
+    if (!drawnGraph) return withExtension(chosen, ".bmp");
+    const std::size_t dot = extensionDot(chosen);
+    const std::string e = dot == std::string::npos ? std::string() : lowerAscii(chosen.substr(dot));
+    if (filterIndex == kBitmapFilter && e != ".stm") return withExtension(chosen, ".bmp");
+    if (e == ".bmp" || e == ".stm") return chosen;
+    return withExtension(chosen, ".stm");
+}
+
 }  // namespace quelta::graph

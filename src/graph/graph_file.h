@@ -37,4 +37,13 @@ void writeGraphFile(const std::string& path, const GraphData& d, std::int32_t la
                     std::int32_t lastspinh);  // atomic
 GraphFile readGraphFile(const std::string& path, const std::function<void()>& pump = {});
 
+// The graph window's save dialog filters, numbered as the dialog numbers them.
+enum SaveFilter { kGraphFilter = 1, kBitmapFilter = 2, kAllFilesFilter = 3 };
+
+// The extension rule of the graph window's save dialog. A plain picture is
+// always a ".bmp". For a drawn graph: with the bitmap filter any extension but
+// ".stm" becomes ".bmp"; otherwise ".bmp" stays and any other extension, or
+// none, becomes ".stm". Only the last dot of the file name counts.
+std::string graphSaveName(const std::string& chosen, int filterIndex, bool drawnGraph);
+
 }  // namespace quelta::graph

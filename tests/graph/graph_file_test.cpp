@@ -161,3 +161,27 @@ TEST(GraphFile, PumpRunsBeforeEveryFloat) {
                     [&] { ++pumps; });
     EXPECT_EQ(pumps, 6);
 }
+
+TEST(GraphFile, SaveNameExtensionRule) {
+    struct Case {
+        const char* chosen;
+        int filter;
+        bool drawnGraph;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a", kGraphFilter, true, "a.stm"},
+        {"a.txt", kGraphFilter, true, "a.stm"},
+        {"a.BMP", kGraphFilter, true, "a.BMP"},
+        {"a.Stm", kGraphFilter, true, "a.Stm"},
+        {"a", kBitmapFilter, true, "a.bmp"},
+        {"a.png", kBitmapFilter, true, "a.bmp"},
+        {"a.stm", kBitmapFilter, true, "a.stm"},  // a graph file still
+        {"a.txt", kAllFilesFilter, true, "a.stm"},
+        {"dir.v2/a", kGraphFilter, true, "dir.v2/a.stm"},
+        {"a.stm", kGraphFilter, false, "a.bmp"},  // a plain picture is always a bitmap
+        {"a", kAllFilesFilter, false, "a.bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphSaveName(c.chosen, c.filter, c.drawnGraph), c.expected) << c.chosen << " " << c.filter;
+}

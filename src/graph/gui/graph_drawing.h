@@ -74,6 +74,11 @@ protected:
 std::unique_ptr<GraphDrawing> timegraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings);
 std::unique_ptr<GraphDrawing> phasegraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings);
 
+// A suggested length of one wait unit: the time graph then waits up to 20 ms per
+// segment, the phase graph up to 200 ms, the sensitivity analysis 0.2 to 0.4 s
+// between runs.
+inline constexpr int kWaitUnitMilliseconds = 2;
+
 // What the driver of an animated drawing supplies.
 class DrawPacer {
 public:
