@@ -1,8 +1,19 @@
 #include "graph/sensitivity.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelta::graph {
+
+namespace {
+
+// The value of run n counts from the minimum rather than adding the step up
+// again and again, and the maximum allows for the rounding of a decimal step:
+// from 0.08 to 0.12 by 0.02 makes three runs, not two.
+double runValue(double min, double step, int n) { return min + n * step; }
+bool withinMaximum(double value, double max, double step) { return value <= max + std::fabs(step) * 1e-9; }
+
+}  // namespace
 
 std::variant<SensitivitySettings, std::string> parseSensitivitySettings(const std::string& name,
                                                                         const std::string& minText,
@@ -24,7 +35,7 @@ std::variant<SensitivitySettings, std::string> parseSensitivitySettings(const st
 std::optional<std::string> checkSensitivityStep(const SensitivitySettings& s) {
     // Past the maximum after the first run: that run is the only one (also a
     // minimum above the maximum).
-    if (s.sensimin + s.sensistep > s.sensimax) return std::nullopt;
+    if (!withinMaximum(runValue(s.sensimin, s.sensistep, 1), s.sensimax, s.sensistep)) return std::nullopt;
     // Otherwise the value must grow at both ends of the range: a step lost in
     // rounding near the larger magnitude would never reach the maximum either.
     if (!(s.sensistep > 0) || !(s.sensimin + s.sensistep > s.sensimin) || !(s.sensimax + s.sensistep > s.sensimax))
@@ -87,11 +98,12 @@ SensitivityOutcome SensitivityAnalysis::run(const SensitivitySettings& settings)
         r.index = out.runs;
         r.value = s.sensimin;
         // The loop's own test below, so that exactly the last run is marked.
-        r.lastRun = !(s.sensimin + sensistep <= sensimax);
+        const double next = runValue(settings.sensimin, sensistep, out.runs + 1);
+        r.lastRun = !withinMaximum(next, sensimax, sensistep);
         host_.drawRun(r);
         ++out.runs;
-        s.sensimin += sensistep;
-        if (!(s.sensimin <= sensimax)) break;
+        s.sensimin = next;
+        if (r.lastRun) break;
     }
     finish();
     return out;

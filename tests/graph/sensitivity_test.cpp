@@ -76,6 +76,16 @@ TEST_F(Sensitivity, OneRunPerValueFromMinimumToMaximum) {
     expectReady();
 }
 
+TEST_F(Sensitivity, ADecimalStepReachesTheMaximum) {
+    model("k");
+    EXPECT_EQ(run(0.08, 0.12, 0.02).runs, 3);
+    EXPECT_EQ(drawer.labels.back(), "k=0.12");
+    EXPECT_EQ(drawer.lastRuns, (std::vector<bool>{false, false, true}));
+    drawer.labels.clear();
+    EXPECT_EQ(run(0, 1, 0.1).runs, 11);
+    EXPECT_EQ(run(0, 0.95, 0.1).runs, 10);
+}
+
 TEST_F(Sensitivity, TheVariedValueActsFromStepOne) {
     model("k");
     run(1, 2, 0.5);
