@@ -10,7 +10,7 @@ namespace {
 // The value of run n counts from the minimum rather than adding the step up
 // again and again, and the maximum allows for the rounding of a decimal step:
 // from 0.08 to 0.12 by 0.02 makes three runs, not two.
-double runValue(double min, double step, int n) { return min + n * step; }
+double runValue(double min, double step, std::int64_t n) { return min + static_cast<double>(n) * step; }
 bool withinMaximum(double value, double max, double step) { return value <= max + std::fabs(step) * 1e-9; }
 
 }  // namespace

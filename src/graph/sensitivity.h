@@ -3,6 +3,7 @@
 // one state's initial value) steps from a minimum to a maximum, each run handed
 // to the drawing. The loop shows nothing and never sleeps: the window supplies
 // the wait, the message pump, the pause and the drawing through SensitivityHost.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -40,7 +41,7 @@ std::string sensitivityLabel(const std::string& sensiname, double value, engine:
 
 // One finished run, as the drawing gets it. The store holds the run's values.
 struct SensitivityRun {
-    int index = 0;          // 0 for the first run
+    std::int64_t index = 0;  // 0 for the first run
     double value = 0;       // the varied element's value in this run (`sensimin`)
     bool lastRun = false;   // the value after this one passes the maximum
 };
@@ -66,7 +67,7 @@ enum class SensitivityEnd { Finished, Cancelled, RunFailed, Refused };
 
 struct SensitivityOutcome {
     SensitivityEnd end = SensitivityEnd::Finished;
-    int runs = 0;          // runs that finished and were drawn
+    std::int64_t runs = 0;  // runs that finished and were drawn
     std::string message;   // the refusal's message; a failing run reports its own
 };
 
