@@ -75,6 +75,7 @@ EditorOutput SchemeEditor::SpeedButton2Click() {
 }
 
 EditorOutput SchemeEditor::SpeedButton4Click() {
+    if (!s.undoEnabled()) return {};  // the button is disabled
     s.Undo();
     // Elements may be back after the last one was deleted: let moves and releases work on them again.
     mouse_move_up = s.Elements.empty() ? 0 : 1;
