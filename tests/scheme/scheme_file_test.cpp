@@ -22,9 +22,9 @@ bool contains(const std::vector<std::uint8_t>& bytes, const std::vector<std::uin
 }
 
 std::vector<std::uint8_t> shortString(const std::string& s) {
-    std::vector<std::uint8_t> out{stream::vaString, static_cast<std::uint8_t>(s.size())};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
+    stream::ValueWriter w;
+    w.writeString(s);
+    return w.take();
 }
 
 // Three elements of every value-carrying kind, two links, switches set.
