@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <algorithm>
+
+#include "engine/engine.h"
 #include "scheme/scheme_editor.h"
 #include "scheme/scheme_file.h"
 #include "stream/file_io.h"
@@ -63,16 +66,20 @@ struct Drawing {
     }
 };
 
-// Births and deaths of a population with constant rates.
+// The scheme of examples/population.ptm: births at a listed rate, deaths at a constant one.
 Scheme population() {
     Drawing d;
     const auto pop = d.place(&SchemeEditor::StatebuttonClick, 260, 200, "Population", "population", "1000",
                              "births-deaths");
     const auto births = d.place(&SchemeEditor::VarButtonClick, 120, 100, "Births", "births", "0",
-                                "population*birthrate");
+                                "birthrate*population");
     const auto deaths = d.place(&SchemeEditor::VarButtonClick, 400, 100, "Deaths", "deaths", "0",
-                                "population*deathrate");
-    const auto br = d.place(&SchemeEditor::ConstButtonClick, 60, 260, "Birth rate", "birthrate", "0.03", "0");
+                                "deathrate*population");
+    const auto br = d.place(&SchemeEditor::ListFunctionClick, 60, 260, "Birth rate", "birthrate", "0", "0");
+    TElement& rate = d.s.Elements[br];
+    rate.LFCalc = "-+-";
+    rate.LFtime = {0, 20, 50};
+    rate.LFvalue = {0.03, 0.025, 0.015};
     const auto dr = d.place(&SchemeEditor::ConstButtonClick, 460, 260, "Death rate", "deathrate", "0.01", "0");
     d.connect(births, pop, 20);
     d.connect(pop, births, 20);
@@ -119,4 +126,32 @@ TEST(SchemeExamples, AreWhatTheEditorDrawsAndPassTheCheck) {
         ASSERT_TRUE(stream::fileExists(path)) << path;
         EXPECT_EQ(stream::readFileBytes(path), bytes) << name;
     }
+}
+
+TEST(SchemeExamples, PopulationSchemeIsTheModelOfItsTextModel) {
+    const auto lines = engine::readModelFileLines(std::string(QUELTA_EXAMPLES_DIR) + "/population.ptm");
+    const Scheme s = population();
+    const engine::NumberFormat fmt;
+    std::vector<std::string> expected;
+    for (const TElement& e : s.Elements) {
+        switch (e.kind()) {
+            case ElementKind::Constant: expected.push_back("[*]" + e.VarName + "=" + e.InitialValue); break;
+            case ElementKind::Intermediate: expected.push_back("[*]" + e.VarName + "=" + e.Equation); break;
+            case ElementKind::State:
+                expected.push_back("[*]" + e.VarName + "=" + e.InitialValue);
+                expected.push_back("[**]ChangeRateOf_" + e.VarName + "=" + e.Equation);
+                break;
+            case ElementKind::Listed: {
+                std::string line = "[*]" + e.VarName + "=/" + e.LFCalc;
+                for (std::size_t k = 0; k < e.LFtime.size(); ++k)
+                    line += "/" + engine::formatTime(e.LFtime[k], fmt) + "=" + engine::formatTime(e.LFvalue[k], fmt);
+                expected.push_back(line);
+                break;
+            }
+            case ElementKind::Unknown: break;
+        }
+    }
+    EXPECT_EQ(expected.size() + 7, lines.size());
+    for (const auto& line : expected)
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << line;
 }
