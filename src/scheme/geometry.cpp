@@ -28,7 +28,8 @@ int squarepart(std::int32_t cx, std::int32_t cy, std::int32_t x, std::int32_t y)
 }
 
 ElementBox elementBox(const TElement& e, std::int32_t halfX, std::int32_t halfY) {
-    return {e.CenterX, e.CenterY, e.CenterX - halfX, e.CenterY - halfY, e.CenterX + halfX, e.CenterY + halfY};
+    const std::int64_t x = e.CenterX, y = e.CenterY;
+    return {e.CenterX, e.CenterY, wrap32(x - halfX), wrap32(y - halfY), wrap32(x + halfX), wrap32(y + halfY)};
 }
 
 namespace {
@@ -177,11 +178,11 @@ void stepColumns(SchemePoint q1, SchemePoint q2, SchemePoint end, std::int64_t m
     const std::int64_t dy = std::int64_t(anchor.y) - end.y;
     out.push_back({true, end, Ink::Red});
     if (dy * dy > 6) {
-        out.push_back({false, {anchor.x - 3, anchor.y}, Ink::Red});
-        out.push_back({false, {anchor.x + 3, anchor.y}, Ink::Red});
+        out.push_back({false, {wrap32(std::int64_t(anchor.x) - 3), anchor.y}, Ink::Red});
+        out.push_back({false, {wrap32(std::int64_t(anchor.x) + 3), anchor.y}, Ink::Red});
     } else {
-        out.push_back({false, {anchor.x, anchor.y - 3}, Ink::Red});
-        out.push_back({false, {anchor.x, anchor.y + 3}, Ink::Red});
+        out.push_back({false, {anchor.x, wrap32(std::int64_t(anchor.y) - 3)}, Ink::Red});
+        out.push_back({false, {anchor.x, wrap32(std::int64_t(anchor.y) + 3)}, Ink::Red});
     }
     out.push_back({false, end, Ink::Red});
 }
@@ -200,7 +201,9 @@ void straightArrowLink(SchemePoint p1, SchemePoint p2, bool vertical, Ink first,
     // Along the link's axis: +1 when P2 lies below (vertical) or right of (horizontal) P1.
     const std::int32_t dir = vertical ? (p2.y > p1.y ? 1 : -1) : (p2.x > p1.x ? 1 : -1);
     auto at = [&](std::int32_t along, std::int32_t across) {
-        return vertical ? SchemePoint{p2.x + across, p2.y + along} : SchemePoint{p2.x + along, p2.y + across};
+        const std::int64_t x = p2.x, y = p2.y;
+        return vertical ? SchemePoint{wrap32(x + across), wrap32(y + along)}
+                        : SchemePoint{wrap32(x + along), wrap32(y + across)};
     };
     out.push_back({true, p1, Ink::Entry});
     out.push_back({false, at(-10 * dir, 0), first});
@@ -220,7 +223,7 @@ void arcStrokes(std::int32_t x0, std::int32_t y0, SchemePoint q1, SchemePoint q2
         const std::int64_t h = rr - dx * dx;
         if (h < 0) return false;
         const std::int32_t s = roundPixel(std::sqrt(static_cast<double>(h)));
-        y = upper ? y0 - s : y0 + s;
+        y = wrap32(upper ? std::int64_t(y0) - s : std::int64_t(y0) + s);
         return true;
     };
     const std::int64_t ar = std::abs(std::int64_t(r));
@@ -257,7 +260,7 @@ LinkPath linkPath(SchemePoint p0, SchemePoint p1, SchemePoint p2, ColumnWindow w
     path.shape = LinkShape::Arc;
     path.circle = c;
     const int qa = arcQuadrant(c, p1, p2), qb = arcQuadrant(c, p2, p1);
-    const SchemePoint L{c.X - c.R, c.Y}, Rt{c.X + c.R, c.Y};
+    const SchemePoint L{wrap32(std::int64_t(c.X) - c.R), c.Y}, Rt{wrap32(std::int64_t(c.X) + c.R), c.Y};
     auto arc = [&](SchemePoint a, SchemePoint b, bool upper) { arcStrokes(c.X, c.Y, a, b, c.R, upper, p2, path.strokes, window);
     };
     auto via = [&](SchemePoint a, SchemePoint b, SchemePoint side) {

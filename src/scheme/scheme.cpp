@@ -110,25 +110,33 @@ void Scheme::deleteElement(std::int32_t i) {
     if (Elements.empty()) Selected = -1;
 }
 
+namespace {
+
+void shift(std::int32_t& x, std::int32_t& y, std::int32_t dx, std::int32_t dy) {
+    x = wrap32(std::int64_t(x) + dx);
+    y = wrap32(std::int64_t(y) + dy);
+}
+
+}  // namespace
+
 void Scheme::moveElement(std::int32_t i, std::int32_t dx, std::int32_t dy) {
     if (!validElement(i)) return;
-    Elements[i].CenterX += dx;
-    Elements[i].CenterY += dy;
+    shift(Elements[i].CenterX, Elements[i].CenterY, dx, dy);
     for (auto& c : Conections) {
         if (c.FromE == i) {
-            c.FromCenterX += dx, c.FromCenterY += dy;
-            c.BeginX += dx, c.BeginY += dy;
+            shift(c.FromCenterX, c.FromCenterY, dx, dy);
+            shift(c.BeginX, c.BeginY, dx, dy);
         }
-        if (c.ToE == i) c.EndX += dx, c.EndY += dy;
+        if (c.ToE == i) shift(c.EndX, c.EndY, dx, dy);
     }
 }
 
 void Scheme::shiftAll(std::int32_t dx, std::int32_t dy) {
-    for (auto& e : Elements) e.CenterX += dx, e.CenterY += dy;
+    for (auto& e : Elements) shift(e.CenterX, e.CenterY, dx, dy);
     for (auto& c : Conections) {
-        c.FromCenterX += dx, c.FromCenterY += dy;
-        c.BeginX += dx, c.BeginY += dy;
-        c.EndX += dx, c.EndY += dy;
+        shift(c.FromCenterX, c.FromCenterY, dx, dy);
+        shift(c.BeginX, c.BeginY, dx, dy);
+        shift(c.EndX, c.EndY, dx, dy);
     }
 }
 

@@ -27,6 +27,10 @@ inline constexpr const char* kCannotInfluenceConstant = "Can not influence a con
 inline constexpr const char* kCircularInfluence = "Circular influence!";
 inline constexpr const char* kOpenError = "Error while opening file!";
 
+// Coordinates add as 32-bit numbers that wrap round, so that a damaged file's
+// far-off positions never overflow.
+inline std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
 struct SchemePoint {
     std::int32_t x = 0, y = 0;
     bool operator==(const SchemePoint&) const = default;

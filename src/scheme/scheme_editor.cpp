@@ -263,7 +263,8 @@ EditorOutput SchemeEditor::PaintBox1MouseMove(std::int32_t x, std::int32_t y, bo
     if (DownOnSelected && !Conecting) {
         if (!s.validElement(s.Selected)) return out;
         out.feedback = true;
-        out.overlays.push_back(Overlay::outline(s.Selected, {Current.x - Down.x, Current.y - Down.y}));
+        out.overlays.push_back(Overlay::outline(
+            s.Selected, {wrap32(std::int64_t(Current.x) - Down.x), wrap32(std::int64_t(Current.y) - Down.y)}));
         return out;
     }
     if (DownOnSelected && Conecting) moveLinkDrawing(x, y, out);
@@ -287,13 +288,13 @@ void SchemeEditor::releaseElementPress(EditorOutput& out) {
         }
         return;
     }
-    s.moveElement(s.Selected, Current.x - Down.x, Current.y - Down.y);
+    s.moveElement(s.Selected, wrap32(std::int64_t(Current.x) - Down.x), wrap32(std::int64_t(Current.y) - Down.y));
 }
 
 EditorOutput SchemeEditor::PaintBox1MouseUp(std::int32_t x, std::int32_t y, bool /*shift*/) {
     EditorOutput out;
     if (MyShiftBool) {
-        s.shiftAll(x - MyShiftx, y - MyShifty);
+        s.shiftAll(wrap32(std::int64_t(x) - MyShiftx), wrap32(std::int64_t(y) - MyShifty));
         s.Modified = true;
         MyShiftBool = false;
         out.repaint = out.toolbar = true;

@@ -182,3 +182,15 @@ TEST(SchemeDraw, FeedbackIsDrawnOnACopy) {
     EXPECT_TRUE(anyPixel(outline, QRect(280, 80, 1, 40), kRed));
     EXPECT_FALSE(anyPixel(outline, QRect(285, 85, 30, 30), kRed));  // not filled
 }
+
+TEST(SchemeDraw, FarOffPositionsOfADamagedFileAreLeftOut) {
+    Scheme s;
+    add(s, kListedKind, 2147483647, -2147483647 - 1, "far");
+    add(s, kStateKind, 100, 100, "a");
+    s.Elements[1].nameDX = 2147483647;
+    s.CrD = 2147483647;
+    s.Conections.push_back({-2147483647 - 1, 5, 2147483647, 7, 100, 80, 0, 1});
+    s.Conections.push_back({0, 0, 10, 1, 2147483647, 2147483600, 1, 0});
+    const QImage img = render(s);
+    EXPECT_EQ(px(img, 80, 100), kRed);  // the near element is still drawn
+}

@@ -17,6 +17,11 @@ QRect outlineBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
 
 QPoint qp(SchemePoint p) { return {p.x, p.y}; }
 
+// Positions of a damaged file may lie anywhere; what is this far off the
+// surface is not drawn, so no position arithmetic can overflow.
+constexpr std::int64_t kFar = std::int64_t{1} << 24;
+bool near(std::int64_t v) { return v > -kFar && v < kFar; }
+
 // Margin around the surface within which curve columns are stepped: enough
 // for an arrowhead whose end node lies on the edge.
 constexpr std::int64_t kColumnMargin = 16;
@@ -74,6 +79,7 @@ void SchemeCanvas::PreparePenBrushForSel() {
 
 void SchemeCanvas::shape(Shape kind, std::int32_t cx, std::int32_t cy, std::int32_t inset) {
     applyPen();
+    if (!near(cx) || !near(cy) || !near(s_.HalfX) || !near(s_.HalfY)) return;
     const std::int32_t h = s_.HalfX - inset, v = s_.HalfY - inset;
     switch (kind) {
         case Shape::Rectangle: p_.drawRect(outlineBox(cx - h, cy - v, cx + h, cy + v)); break;
@@ -111,6 +117,7 @@ void SchemeCanvas::PaintListFunction(const std::string& LFCalc, std::int32_t cx,
 }
 
 void SchemeCanvas::text(std::int32_t x, std::int32_t y, const std::string& s, bool opaque) {
+    if (!near(x) || !near(y)) return;
     const QString t = QString::fromStdString(s);
     const QFontMetrics fm(style_.font);
     if (opaque) p_.fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), brushClear_ ? kSchemeWhite : brushColor_);
@@ -121,6 +128,8 @@ void SchemeCanvas::text(std::int32_t x, std::int32_t y, const std::string& s, bo
 void SchemeCanvas::PaintElement(std::int32_t i) {
     if (!s_.validElement(i)) return;
     const TElement& e = s_.Elements[i];
+    const std::int64_t cx = e.CenterX, cy = e.CenterY;
+    if (!near(cx) || !near(cy)) return;
     const bool selected = s_.Selected == i;
     switch (e.kind()) {
         case ElementKind::State: PaintState(e.CenterX, e.CenterY, selected); break;
@@ -129,13 +138,16 @@ void SchemeCanvas::PaintElement(std::int32_t i) {
         case ElementKind::Listed: PaintListFunction(e.LFCalc, e.CenterX, e.CenterY, selected); break;
         case ElementKind::Unknown: break;
     }
-    if (s_.Sothutu) text(e.CenterX - 2, e.CenterY - 4, std::to_string(i));
-    text(e.CenterX + e.nameDX, e.CenterY + e.nameDY, s_.tenbien ? e.VarName : e.Name);
+    if (s_.Sothutu) text(static_cast<std::int32_t>(cx - 2), static_cast<std::int32_t>(cy - 4), std::to_string(i));
+    const std::int64_t lx = cx + e.nameDX, ly = cy + e.nameDY;
+    if (near(lx) && near(ly))
+        text(static_cast<std::int32_t>(lx), static_cast<std::int32_t>(ly), s_.tenbien ? e.VarName : e.Name);
 }
 
 void SchemeCanvas::PaintCrossPoint(std::int32_t x, std::int32_t y) {
     brushClear_ = true;
     applyPen();
+    if (!near(x) || !near(y) || !near(s_.CrD)) return;
     p_.drawEllipse(outlineBox(x - s_.CrD, y - s_.CrD, x + s_.CrD, y + s_.CrD));
 }
 
@@ -208,7 +220,9 @@ void SchemeCanvas::paintOverlay(const Overlay& o) {
         case Overlay::Kind::Outline: {
             if (!s_.validElement(o.element)) break;
             const TElement& e = s_.Elements[o.element];
-            const std::int32_t cx = e.CenterX + o.a.x, cy = e.CenterY + o.a.y;
+            const std::int64_t x = std::int64_t(e.CenterX) + o.a.x, y = std::int64_t(e.CenterY) + o.a.y;
+            if (!near(x) || !near(y)) break;
+            const auto cx = static_cast<std::int32_t>(x), cy = static_cast<std::int32_t>(y);
             penColor_ = kSchemeRed;
             brushClear_ = true;
             switch (e.kind()) {
