@@ -190,6 +190,13 @@ void SchemeCanvas::PaintConection(SchemePoint from, SchemePoint begin, SchemePoi
     drawStrokes(linkPath(from, begin, end, columns_).strokes);
 }
 
+void SchemeCanvas::PaintCurve(std::int32_t x0, std::int32_t y0, SchemePoint q1, SchemePoint q2, std::int32_t r,
+                              bool upper, SchemePoint end) {
+    std::vector<Stroke> strokes;
+    arcStrokes(x0, y0, q1, q2, r, upper, end, strokes, columns_);
+    drawStrokes(strokes);
+}
+
 void SchemeCanvas::PaintBox1Paint() {
     if (s_.Elements.empty()) return;
     penColor_ = kSchemeRed;

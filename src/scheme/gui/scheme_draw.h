@@ -50,6 +50,10 @@ public:
     // A node circle of radius CrD in the current pen colour.
     void PaintCrossPoint(std::int32_t x, std::int32_t y);
     void PaintConection(SchemePoint from, SchemePoint begin, SchemePoint end);
+    // One arc of the circle (x0, y0, r) between two points on its upper or lower
+    // half, red near the link's end node `end`, with the arrowhead when it passes it.
+    void PaintCurve(std::int32_t x0, std::int32_t y0, SchemePoint q1, SchemePoint q2, std::int32_t r, bool upper,
+                    SchemePoint end);
     // A feedback item of the mouse editing.
     void paintOverlay(const Overlay& o);
 
