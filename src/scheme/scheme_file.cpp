@@ -1,6 +1,8 @@
 #include "scheme/scheme_file.h"
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "stream/file_io.h"
 #include "stream/value_stream.h"
@@ -17,6 +19,15 @@ std::string firstChars(const std::string& s, std::size_t n) {
         if (count++ == n) return s.substr(0, i);
     }
     return s;
+}
+
+// A stored initial value that is a number in the user's format; names such as
+// "e5" and a lone separator stay texts (the number grammar would read them as 0).
+std::optional<double> storedNumber(const std::string& text, engine::NumberFormat fmt) {
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = std::string_view(text).substr(0, e);
+    if (mantissa.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+    return engine::parseUserNumber(text, fmt);
 }
 
 std::int32_t sizeOf(std::size_t n) { return static_cast<std::int32_t>(n); }
@@ -93,7 +104,7 @@ bool decodeScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Num
             e.InVar.assign(std::size_t(nIn), 0);
             e.OutVar.assign(std::size_t(nOut), 0);
             const std::string text = r.readString();
-            const auto v = engine::parseUserNumber(text, fmt);
+            const auto v = storedNumber(text, fmt);
             e.InitialValue = v ? engine::formatTime(*v, fmt) : text;
         }
         for (auto& c : s.Conections)

@@ -82,7 +82,8 @@ TEST(SchemeFile, InitialValuesReadBackInShortestForm) {
         const char* stored;
         const char* read;
     };
-    const Case cases[] = {{"0.50", "0.5"}, {"2e3", "2000"}, {"birthrate", "birthrate"}, {"", ""}, {"1.5.5", "1.5.5"}};
+    const Case cases[] = {{"0.50", "0.5"}, {"2e3", "2000"}, {"birthrate", "birthrate"}, {"", ""}, {"1.5.5", "1.5.5"},
+                          {"e5", "e5"},     {".", "."},      {" 7 ", "7"},                 {".5", "0.5"}};
     for (const auto& c : cases) {
         Scheme s;
         add(s, kStateKind, 10, 10, "x", "0", c.stored);
