@@ -136,9 +136,8 @@ void dumpTable(const std::string& path) {
     }
 }
 
-const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE] [--evaluator literal|compiled] [--stats]\n"
-                                      "                                       run a text model (.ptm, or plain text lines);\n"
-                                      "                                       --stats: the run's time and element-steps on stderr",
+const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE] [--evaluator literal|compiled] [--stats]   "
+                                      "run a text model (.ptm, or plain text lines)",
                                       cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};

@@ -383,7 +383,7 @@ private:
                 if (!std::isfinite(acc)) fail(kMsgAlgebraic);
             } else {
                 allKnown = false;
-                terms_.push_back({srcOf(value), minus});
+                terms_.push_back({srcOf(value), minus ? std::uint64_t{1} << 63 : 0});
             }
             if (end == npos) break;
             sign = t[end];

@@ -46,9 +46,11 @@ public:
         Src a, b;
         std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
     };
+    // A term of a sum: a - x is a + (-x) exactly, so a "-" term only flips the
+    // sign bit of its value.
     struct Term {
         Src src;
-        bool minus;
+        std::uint64_t signFlip;  // 0, or the sign bit for a "-" term
     };
     // Flags of MulDivSigned. kGuardB: b must have no "-" in its text; if it has,
     // the evaluation fails (kGuardFails) or goes to the literal evaluator.

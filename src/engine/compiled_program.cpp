@@ -1,5 +1,6 @@
 // The interpreter of compiled expressions: one pass over a flat instruction
 // list, no allocation, every check in the literal evaluator's order.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -94,8 +95,7 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
                 double acc = read(in.b);
                 const Term* t = terms_.data() + in.first;
                 for (std::uint32_t i = 0; i < in.count; ++i, ++t) {
-                    const double x = read(t->src);
-                    acc = t->minus ? acc - x : acc + x;
+                    acc += std::bit_cast<double>(std::bit_cast<std::uint64_t>(read(t->src)) ^ t->signFlip);
                 }
                 // A sum of finite terms that overflowed once stays infinite.
                 if (!std::isfinite(acc)) {

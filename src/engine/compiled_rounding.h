@@ -17,7 +17,8 @@ bool roundFourSlow(double v, double& out);
 // its re-reading depends on where it stands, so the caller must not go on.
 //
 // Why this is exact: with a = |v| < 2^38, p = a*10^4 is below 2^52, so every
-// half-integer up to p is a double, and floor(p) and p - floor(p) are exact.
+// half-integer up to p is a double, and the integer nearest p and p minus it
+// are exact.
 // The exact product x = a*10^4 rounds to p, so no half-integer lies strictly
 // between x and p: x rounds to the same integer as p unless p is itself a
 // half-integer. At p = n + 1/2 the sign of the product's error (exact with fma)
@@ -33,13 +34,13 @@ inline bool roundFour(double v, double& out) {
         return true;
     }
     const double p = a * 1e4;
-    const double f = std::floor(p);
-    const double frac = p - f;
-    double n = f;
-    if (frac > 0.5) {
-        n = f + 1;
-    } else if (frac == 0.5) {
-        if (!(std::fma(a, 1e4, -p) < 0)) n = f + 1;
+    // The nearest integer, ties to even (adding and taking away 2^52 leaves no
+    // fraction); a tie of p is settled apart.
+    double n = (p + 0x1p52) - 0x1p52;
+    const double d = p - n;
+    if (d == 0.5 || d == -0.5) [[unlikely]] {
+        const double f = p - 0.5;  // exact: floor(p)
+        n = std::fma(a, 1e4, -p) < 0 ? f : f + 1;
     }
     const double q = n / 1e4;
     out = v < 0 ? -q : q;  // "-0.0000" reads as -0
