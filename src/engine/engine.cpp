@@ -447,6 +447,8 @@ void Engine::runSteps() {
         lastCompiled = &expression;
         return true;
     };
+    constexpr std::uint32_t kHandOversBeforeLiteral = 16;
+    std::vector<std::uint32_t> handedOver(entries, 0);
     // Evaluations clear exitRUN first; a compiled one that goes through leaves it so.
     if (s_.np + s_.ns + entries > 0) s_.exitRUN = false;
 
@@ -482,10 +484,15 @@ void Engine::runSteps() {
             const CompiledExpression* program = entryProgram[e];
             const EvalStatus status =
                 program ? program->run(static_cast<std::uint32_t>(s), value, message) : EvalStatus::Bail;
-            if (status == EvalStatus::Ok)
+            if (status == EvalStatus::Ok) {
                 lastCompiled = &s_.varrateex[e];
-            else if (!orElse(status, message, s_.varrateex[e], value))
-                return;
+            } else {
+                // A formula whose values keep taking the exponent form stays with
+                // the literal evaluator for the rest of the run.
+                if (status == EvalStatus::Bail && program && ++handedOver[e] == kHandOversBeforeLiteral)
+                    entryProgram[e] = nullptr;
+                if (!orElse(status, message, s_.varrateex[e], value)) return;
+            }
             for (std::size_t i = targetStart[e]; i < targetStart[e + 1]; ++i) targets[i][s] = value;
         }
         stats_.evaluations += entries;

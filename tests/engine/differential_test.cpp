@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "differential.h"
+#include "engine_fixture.h"
 #include "engine/engine.h"
 
 using namespace quelta;
@@ -387,4 +388,31 @@ TEST(Differential, RandomModels) {
                                          return all;
                                      }();
     }
+}
+
+TEST(Differential, ValuesInExponentFormGoToTheLiteralEvaluator) {
+    // Products too small or too large for the fixed form, at every step or from
+    // some step on, and one that fails after such a value.
+    const std::vector<std::string> lines = test::modelLines(
+        "0", "60", "1", {"k=3", "tiny=1e-40", "huge=1e30"}, {},
+        {"v=s*tiny+1", "w=if(time>20)then(k*huge*huge)else(k)", "x=time*tiny+time", "y=v*k"},
+        {"s=1", "r=0.01*s"});
+    EXPECT_EQ(test::differenceBetweenEvaluators(lines), "");
+
+    ModelStore store;
+    test::MessageHost host;
+    Engine eng(store, host);
+    eng.readtextmodelLines(lines);
+    ASSERT_FALSE(store.exitRUN) << (host.messages.empty() ? "" : host.messages.front());
+    EXPECT_GT(eng.lastRunStats().literalEvaluations, 100u);
+    EXPECT_EQ(eng.lastRunStats().literalFormulas, 0u);
+
+    // From step 21 on the divisor is 0.
+    auto failing = lines;
+    failing[12] = "[*]y=v*k/(w-1e60*k)";
+    EXPECT_EQ(test::differenceBetweenEvaluators(failing), "");
+    store.exitRUN = false;
+    host.messages.clear();
+    eng.readtextmodelLines(failing);
+    EXPECT_EQ(host.messages, std::vector<std::string>{kAlgebraicError});
 }
