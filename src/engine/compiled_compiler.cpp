@@ -728,6 +728,13 @@ private:
     // --- the driver -----------------------------------------------------------
 
     void compileEval(std::string text) {
+        // Each condition only known at run time compiles both of its branches
+        // here, one level deeper; the literal evaluator takes very deep nesting.
+        if (++depth_ > kMaxBranchDepth) throw Refuse{};
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         try {
             while (text.find("if(") != std::string::npos) {
                 std::string condition, thenPart, elsePart;
@@ -769,6 +776,8 @@ private:
     std::vector<double> frame_;
     std::uint32_t lastStep_ = std::numeric_limits<std::uint32_t>::max();
     bool relational_ = false;
+    int depth_ = 0;
+    static constexpr int kMaxBranchDepth = 500;
 };
 
 std::unique_ptr<CompiledExpression> compileExpression(std::string_view expression, const ModelStore& store,

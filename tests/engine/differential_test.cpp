@@ -416,3 +416,33 @@ TEST(Differential, ValuesInExponentFormGoToTheLiteralEvaluator) {
     eng.readtextmodelLines(failing);
     EXPECT_EQ(host.messages, std::vector<std::string>{kAlgebraicError});
 }
+
+TEST(Differential, DeeplyNestedConditionsStayWithTheLiteralEvaluator) {
+    ModelStore store;
+    std::mt19937_64 rng(1);
+    fillStore(store, kNameSets[0], rng);
+    NameTable names;
+    names.build(store);
+    // Conditions nested in the else-parts (splitting them stays cheap) and in
+    // the then-parts.
+    auto inElse = [](int depth) {
+        std::string e = "1";
+        for (int i = 0; i < depth; ++i) e = "if(stock>" + std::to_string(i) + ")then(" + std::to_string(i) + ")else(" + e + ")";
+        return e;
+    };
+    auto inThen = [](int depth) {
+        std::string e = "1";
+        for (int i = 0; i < depth; ++i) e = "if(stock>a)then(" + e + ")else(" + std::to_string(i) + ")";
+        return e;
+    };
+    EXPECT_EQ(compileExpression(inElse(1000), store, names), nullptr);
+    for (const std::string& e : {inElse(300), inThen(20)}) {
+        const auto program = compileExpression(e, store, names);
+        ASSERT_NE(program, nullptr);
+        for (const std::uint32_t step : {0u, 1u, 2u, 3u}) {
+            store.runstep = step;
+            EXPECT_EQ(test::describe(*test::compiledOutcome(program.get(), store, names, e)),
+                      test::describe(test::literalOutcome(store, names, e)));
+        }
+    }
+}
