@@ -141,6 +141,37 @@ std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt) {
     return parseNumber(text, fmt.decimalSeparator);
 }
 
+// The `precision` significant digits of a (> 0) and the power of ten of the
+// first, as scientific to_chars rounds them, found with one exact scaling:
+// a * 10^k is off by at most 2^-24 below 10^9, so only a fraction within that
+// of one half is in doubt (to_chars settles those, and every other case).
+bool scaledDigits(double a, int precision, char* digits, int& exponent) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    if (precision > 9 || !(a >= 1e-5 && a < kPow10[precision])) return false;
+    // The estimate may be one too high where the double nearest a power of ten
+    // lies below it; the scaled value shows it.
+    int e = precision - 1;
+    while (e > -5 && a < (e >= 0 ? kPow10[e] : 1.0 / kPow10[-e])) --e;
+    const double lowest = kPow10[precision - 1];
+    double m = a * kPow10[precision - 1 - e];
+    if (m < lowest) {
+        --e;
+        m = a * kPow10[precision - 1 - e];
+    }
+    if (!(m >= lowest && m < kPow10[precision])) return false;
+    const double whole = static_cast<double>(static_cast<std::int64_t>(m));
+    const double fraction = m - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    auto n = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (n == static_cast<std::int64_t>(kPow10[precision])) {
+        n /= 10;
+        ++e;
+    }
+    for (int i = precision - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+    exponent = e;
+    return true;
+}
+
 std::size_t formatGeneralChars(double v, int precision, int expDigits, NumberFormat fmt, char* out) {
     auto put = [&out](std::string_view text) {
         std::memcpy(out, text.data(), text.size());
@@ -152,20 +183,22 @@ std::size_t formatGeneralChars(double v, int precision, int expDigits, NumberFor
         return put("0");
     }
     // Round to `precision` significant digits first; the rounded exponent decides the form.
-    char sci[64];
-    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, precision - 1).ptr;
-    const char* p = sci;
-    const bool negative = *p == '-';
-    if (negative) ++p;
+    const bool negative = v < 0;
     char digits[32];
-    int nd = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') digits[nd++] = *p;
+    int nd = precision;
     int exponent = 0;
-    ++p;  // 'e'
-    const bool expNegative = *p == '-';
-    for (++p; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-    if (expNegative) exponent = -exponent;
+    if (!scaledDigits(std::fabs(v), precision, digits, exponent)) {
+        char sci[64];
+        const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, precision - 1).ptr;
+        const char* p = sci + (negative ? 1 : 0);
+        nd = 0;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.') digits[nd++] = *p;
+        ++p;  // 'e'
+        const bool expNegative = *p == '-';
+        for (++p; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+        if (expNegative) exponent = -exponent;
+    }
     while (nd > 1 && digits[nd - 1] == '0') --nd;
 
     char* o = out;

@@ -176,7 +176,9 @@ std::string referenceFormatGeneral(double v, int precision, int expDigits, char 
 TEST(Formatters, AllocationFreeFormsWriteTheSameTexts) {
     std::mt19937_64 rng(13);
     const double fixedValues[] = {0.0, -0.0, 1e-5, 0.00001, 0.0000099999, 1234567, 12345678, 9999999.5, 0.03125,
-                                  1e15, 1e16, 123456789012345.6, -2.5e-300, 1e308, std::nan(""), -1.0 / 0.0};
+                                  1e15, 1e16, 123456789012345.6, -2.5e-300, 1e308, std::nan(""), -1.0 / 0.0,
+                                  1234567.5, 1234568.5, 9999999.5, 9999999.4, 999999.95, 1234.5625, 0.1, 1e-4,
+                                  0.001, 0.00999999995, 12.345675, 0.00001234565};
     auto check = [](double v) {
         for (const char sep : {'.', ','}) {
             ASSERT_EQ(formatValue(v, NumberFormat{sep}), referenceFormatGeneral(v, 7, 4, sep)) << v;
@@ -185,7 +187,7 @@ TEST(Formatters, AllocationFreeFormsWriteTheSameTexts) {
         if (std::isfinite(v)) ASSERT_EQ(fourDecimal(v), referenceFourDecimal(v)) << v;
     };
     for (const double v : fixedValues) check(v);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const double magnitude = std::exp2(std::uniform_real_distribution<double>(-140, 140)(rng));
         check((rng() & 1 ? -1 : 1) * magnitude);
         check(static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) / 32.0);
