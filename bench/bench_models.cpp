@@ -1,7 +1,7 @@
 // Helpers of bench/run_models.sh:
 //   bench_models write DIR                  the three generated models as text model files
 //   bench_models memory MODEL [EVALUATOR]   read and run one, report its memory against its value arrays
-//   bench_models allocations                allocations of a read and run, at two run lengths
+//   bench_models allocations                allocations of a read and run at two run lengths
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -71,14 +71,15 @@ int memory(const std::string& path, const std::string& evaluator) {
     return 0;
 }
 
-// The medium model read and run at 1,000 and at 10,000 steps: with no
+// The medium model read and run at 2,000 and at 9,000 steps (texts of the same
+// lengths): with no
 // allocation per step the counts are the same.
 int allocations() {
-    std::printf("%-9s %14s %14s\n", "evaluator", "1,000 steps", "10,000 steps");
+    std::printf("%-9s %14s %14s\n", "evaluator", "2,000 steps", "9,000 steps");
     for (const auto kind : {EvaluatorKind::Compiled, EvaluatorKind::Literal}) {
         std::uint64_t counts[2];
         for (int i = 0; i < 2; ++i) {
-            const auto model = quelta::bench::generatedModel(100, 300, i == 0 ? 1000 : 10000);
+            const auto model = quelta::bench::generatedModel(100, 300, i == 0 ? 2000 : 9000);
             ModelStore store;
             EngineHost host;
             Engine eng(store, host);

@@ -2,7 +2,8 @@
 # Whole runs of the three generated models (small, medium, large) with
 # quelta-run under both evaluators: the run's own time and element-steps
 # (--stats), the whole command's time and peak memory (CSV and .tbl written),
-# and the large model's memory against its value arrays.
+# the large model's memory against its value arrays, and the allocations of a
+# run at two lengths.
 #   bench/run_models.sh                 everything (the literal large run takes minutes)
 #   QUELTA_BENCH_SIZES="small medium"   only these sizes
 set -euo pipefail
@@ -34,3 +35,7 @@ done
 echo
 echo "The large model's run (read and run, no output), compiled evaluator:"
 "$models" memory "$work/large.txt" compiled
+
+echo
+echo "Allocations of reading and running the medium model at two run lengths:"
+"$models" allocations

@@ -146,7 +146,10 @@ public:
         auto link = [&](Src& src) {
             if (src.p == nullptr) src.p = program->frame_.get() + src.mask, src.mask = 0;
         };
-        for (auto& in : code_) link(in.a), link(in.b);
+        for (auto& in : code_) {
+            link(in.a), link(in.b);
+            in.dst = program->frame_.get() + in.slot;
+        }
         for (auto& t : terms_) link(t.src);
         program->code_ = std::move(code_);
         program->terms_ = std::move(terms_);
@@ -202,7 +205,7 @@ private:
     Instr& emit(Code code, std::uint32_t dst = 0) {
         Instr in{};
         in.code = code;
-        in.dst = dst;
+        in.slot = dst;
         code_.push_back(in);
         return code_.back();
     }
@@ -751,7 +754,7 @@ private:
                 const std::size_t jump = code_.size();
                 emit(Code::JumpIfFalse).a = frameSrc(c.reg);
                 compileEval(std::move(thenPart));
-                code_[jump].first = static_cast<std::uint32_t>(code_.size());
+                code_[jump].first = static_cast<std::uint32_t>(code_.size() - jump);
                 compileEval(std::move(elsePart));
                 return;
             }
@@ -759,7 +762,7 @@ private:
             const Num v = arith(t);
             // A sum computed last is the result itself.
             if (!v.known && !code_.empty() && code_.back().code == Code::Sum && v.src.p == nullptr &&
-                v.src.mask == code_.back().dst) {
+                v.src.mask == code_.back().slot) {
                 code_.back().code = Code::SumReturn;
                 return;
             }

@@ -36,13 +36,15 @@ public:
     enum class Code : std::uint8_t {
         Mul, Div, MulDivSigned, Round, Func, Sum, SumReturn, CheckWhole, Mod, Compare,
         Not, And, Or, Xor, Same, JumpIfFalse, Fail, Return,
+        Literal, End,  // of a CompiledSequence only
     };
     struct Instr {
         Code code;
         std::uint8_t message = 0;  // index into the message table
         std::uint8_t sub = 0;      // function or comparison
         std::uint8_t flags = 0;
-        std::uint32_t dst = 0;     // frame index
+        std::uint32_t slot = 0;    // frame index of the result, while compiling
+        double* dst = nullptr;     // the result's register
         Src a, b;
         std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
     };
@@ -70,11 +72,42 @@ public:
 
 private:
     friend class ExpressionCompiler;
+    friend class CompiledSequence;
 
     std::vector<Instr> code_;
     std::vector<Term> terms_;
     std::unique_ptr<double[]> frame_;  // [0] runstep, then constants and registers
     std::uint32_t lastStep_ = 0;
+};
+
+// The entries of a run's evaluation order as one program: each entry's value
+// goes into its targets at the step, and the next entry follows without a call
+// of its own. An entry without a program, or one whose evaluation fails or
+// hands over, stops the pass at that entry; the caller deals with it and goes
+// on from the next.
+class CompiledSequence {
+public:
+    // The programs must outlive the sequence. `program` may be null.
+    void add(const CompiledExpression* program, std::vector<double*> targets);
+
+    // Runs the entries from `first` on at `step`. Ok: all of them went
+    // through. Otherwise `at` is the entry that did not give a value (its
+    // targets untouched): Failed with `message`, or Bail for the literal evaluator.
+    EvalStatus run(std::uint32_t step, std::size_t first, std::size_t& at, const char*& message) const;
+
+    // From now on the entry goes to the literal evaluator.
+    void leaveToLiteral(std::size_t entry);
+
+    std::size_t entries() const { return entryStart_.empty() ? 0 : entryStart_.size() - 1; }
+
+private:
+    std::vector<CompiledExpression::Instr> code_;
+    std::vector<CompiledExpression::Term> terms_;
+    std::vector<std::size_t> entryStart_;  // and the position of the closing End
+    std::vector<std::size_t> targetStart_{0};
+    std::vector<double*> targets_;
+    std::unique_ptr<double> runstep_ = std::make_unique<double>(0);
+    std::uint32_t lastStep_ = ~std::uint32_t{0};
 };
 
 // Null when the expression holds a form that only the literal evaluator

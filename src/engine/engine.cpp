@@ -415,13 +415,18 @@ void Engine::runSteps() {
     for (std::size_t k = 1; k <= s_.ns; ++k) stateProgram[k] = programFor(s_.stateex[k]);
     for (std::size_t e = 0; e < entries; ++e) entryProgram[e] = programFor(s_.varrateex[e]);
 
-    // Where each entry's value goes, resolved once.
+    // The evaluation order as one program; where an entry's value goes is
+    // resolved once. Entries without a program stop it for the literal evaluator.
+    CompiledSequence sequence;
     std::vector<std::size_t> targetStart(entries + 1, 0);
     std::vector<double*> targets;
     for (std::size_t e = 0; e < entries; ++e) {
+        std::vector<double*> own;
         for (const std::int32_t target : sameFormula_[e])
-            targets.push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
+            own.push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
+        targets.insert(targets.end(), own.begin(), own.end());
         targetStart[e + 1] = targets.size();
+        sequence.add(entryProgram[e], std::move(own));
     }
 
     // A compiled program that meets a value it cannot write identically hands
@@ -478,22 +483,24 @@ void Engine::runSteps() {
                 v[s] = next;
             }
         }
-        for (std::size_t e = 0; e < entries; ++e) {
-            double value = 0;
+        for (std::size_t e = 0; e < entries;) {
+            std::size_t at = e;
             const char* message = nullptr;
-            const CompiledExpression* program = entryProgram[e];
-            const EvalStatus status =
-                program ? program->run(static_cast<std::uint32_t>(s), value, message) : EvalStatus::Bail;
+            const EvalStatus status = sequence.run(static_cast<std::uint32_t>(s), e, at, message);
             if (status == EvalStatus::Ok) {
-                lastCompiled = &s_.varrateex[e];
-            } else {
-                // A formula whose values keep taking the exponent form stays with
-                // the literal evaluator for the rest of the run.
-                if (status == EvalStatus::Bail && program && ++handedOver[e] == kHandOversBeforeLiteral)
-                    entryProgram[e] = nullptr;
-                if (!orElse(status, message, s_.varrateex[e], value)) return;
+                lastCompiled = &s_.varrateex[entries - 1];
+                break;
             }
-            for (std::size_t i = targetStart[e]; i < targetStart[e + 1]; ++i) targets[i][s] = value;
+            // A formula whose values keep taking the exponent form stays with
+            // the literal evaluator for the rest of the run.
+            if (status == EvalStatus::Bail && entryProgram[at] && ++handedOver[at] == kHandOversBeforeLiteral) {
+                entryProgram[at] = nullptr;
+                sequence.leaveToLiteral(at);
+            }
+            double value = 0;
+            if (!orElse(status, message, s_.varrateex[at], value)) return;
+            for (std::size_t i = targetStart[at]; i < targetStart[at + 1]; ++i) targets[i][s] = value;
+            e = at + 1;
         }
         stats_.evaluations += entries;
         stats_.elementSteps += perStep;

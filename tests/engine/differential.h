@@ -67,24 +67,37 @@ inline std::string storeDifference(const engine::ModelStore& a, const engine::Mo
     return {};
 }
 
-// Reads and runs the lines under both evaluators; the first difference of
-// stores or messages, or empty.
-inline std::string differenceBetweenEvaluators(const std::vector<std::string>& lines) {
+struct Comparison {
+    std::string difference;  // the first difference of stores or messages, or empty
+    bool completed = false;  // the run went through all steps
+    engine::RunStats compiled;
+};
+
+// Reads and runs the lines under both evaluators.
+inline Comparison compareEvaluators(const std::vector<std::string>& lines) {
     engine::ModelStore stores[2];
     MessageHost hosts[2];
+    Comparison c;
     for (int i = 0; i < 2; ++i) {
         engine::Engine eng(stores[i], hosts[i]);
         eng.setEvaluator(i == 0 ? engine::EvaluatorKind::Literal : engine::EvaluatorKind::Compiled);
         stores[i].exitRUN = false;
         eng.readtextmodelLines(lines);
+        if (i == 1) c.compiled = eng.lastRunStats();
     }
+    c.completed = !stores[1].exitRUN;
     if (hosts[0].messages != hosts[1].messages) {
-        std::string text = "messages differ:";
+        c.difference = "messages differ:";
         for (const auto& h : hosts)
-            text += " [" + (h.messages.empty() ? std::string() : h.messages.front()) + "]";
-        return text;
+            c.difference += " [" + (h.messages.empty() ? std::string() : h.messages.front()) + "]";
+        return c;
     }
-    return storeDifference(stores[0], stores[1]);
+    c.difference = storeDifference(stores[0], stores[1]);
+    return c;
+}
+
+inline std::string differenceBetweenEvaluators(const std::vector<std::string>& lines) {
+    return compareEvaluators(lines).difference;
 }
 
 // One evaluation's outcome: a value or a message.

@@ -356,38 +356,111 @@ TEST(Differential, RandomExpressions) {
               << " compiled, " << values << " compiled cases with a value, " << bailed << " handed over\n";
 }
 
+namespace {
+
+// Formulas as modellers write them: sums and products of names and numbers,
+// a few functions and conditionals, divisors that stay away from zero.
+class ModelFormulaGenerator {
+public:
+    ModelFormulaGenerator(std::mt19937_64& rng, std::vector<std::string> names) : rng_(rng), names_(std::move(names)) {}
+
+    std::string formula(int depth) {
+        std::string e = pick(6) == 0 ? "-" : "";
+        e += term(depth);
+        for (int n = pick(4); n > 0; --n) {
+            const int op = pick(4);
+            e += "+-*/"[op];
+            e += op == 3 ? divisor() : term(depth);
+        }
+        return e;
+    }
+
+private:
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+    std::string name() { return names_[static_cast<std::size_t>(pick(static_cast<int>(names_.size())))]; }
+    std::string number() {
+        static const char* numbers[] = {"2", "0.5", "0.03125", "1.15625", "0.1", "3", "0.00005", "12.5", "0.7", "100"};
+        return numbers[pick(10)];
+    }
+    std::string divisor() {
+        static const char* safe[] = {"k", "f", "time", "4", "0.25", "(1+abs(stock))"};
+        return safe[pick(6)];
+    }
+    std::string comparison(int depth) {
+        static const char* ops[] = {">", "<", ">=", "<=", "=", "<>"};
+        const std::string c = formula(depth - 1) + ops[pick(6)] + formula(depth - 1);
+        switch (pick(5)) {
+            case 0: return "(" + c + ")and(" + comparison(depth - 1) + ")";
+            case 1: return "not(" + c + ")";
+            case 2: return "(" + c + ")or(" + formula(0) + ">" + number() + ")";
+            default: return c;
+        }
+    }
+    std::string term(int depth) {
+        static const char* functions[] = {"abs", "sin", "cos", "arctan", "sqr", "int", "trunc"};
+        switch (depth > 0 ? pick(10) : pick(2)) {
+            case 0: return number();
+            case 1: case 2: case 3: case 4: return name();
+            case 5: return "(" + formula(depth - 1) + ")";
+            case 6: return std::string(functions[pick(7)]) + "(" + formula(depth - 1) + ")";
+            case 7: return "(" + name() + ")mod(" + std::to_string(2 + pick(9)) + ")";
+            case 8: return "sqrt(abs(" + formula(depth - 1) + "))";
+            default:
+                return "(if(" + comparison(depth) + ")then(" + formula(depth - 1) + ")else(" + formula(depth - 1) + "))";
+        }
+    }
+
+    std::mt19937_64& rng_;
+    std::vector<std::string> names_;
+};
+
+}  // namespace
+
 TEST(Differential, RandomModels) {
     const std::uint64_t seed = envNumber("QUELTA_DIFF_SEED", 20240611) + 1;
-    const std::uint64_t models = envNumber("QUELTA_DIFF_CASES", 120000) / 100;
+    const std::uint64_t models = envNumber("QUELTA_DIFF_CASES", 120000) / 60;
     std::mt19937_64 rng(seed);
-    const std::vector<std::string> names{"k", "a", "v1", "v2", "v3", "stock", "s2", "f"};
-    ExpressionGenerator gen(rng, names, names);
-    auto formula = [&] {
-        // Mostly ordinary formulas, some of anything the generator writes.
-        return rng() % 4 == 0 ? gen.expression() : gen.sum(2);
-    };
-    for (std::uint64_t m = 0; m < models; ++m) {
-        std::vector<std::string> lines{"[*]starttime=0", "[*]endtime=" + std::to_string(1 + rng() % 20),
-                                       "[*]timestep=" + std::string(rng() % 2 ? "1" : "0.25"), "constant_elements",
-                                       "[*]k=" + gen.sum(0), "[*]a=" + formula(), "listed_elements",
-                                       "[*]f=/-+-/0=1/5=-3/10=0.03125", "intermediate_elements"};
-        // Intermediates name only earlier ones, so most models have no cycle.
-        lines.push_back("[*]v1=" + formula());
-        lines.push_back("[*]v2=" + formula());
-        lines.push_back("[*]v3=" + formula());
-        lines.push_back("state_elements");
-        lines.push_back("[*]stock=" + formula());
-        lines.push_back("[**]r1=" + formula());
-        lines.push_back("[*]s2=" + gen.sum(0));
-        lines.push_back("[**]r2=" + formula());
-        const std::string difference = test::differenceBetweenEvaluators(lines);
-        ASSERT_EQ(difference, "") << "first difference (seed " << seed << ", model " << m << "): "
-                                  << [&] {
-                                         std::string all;
-                                         for (const auto& l : lines) all += "\n  " + l;
-                                         return all;
-                                     }();
+    // Each formula names only what comes before it, so no model has a cycle:
+    // constants, the listed element, states, time, earlier intermediates; rates
+    // name all. Time starts at 1 and the listed element stays above 0.
+    std::vector<std::string> known{"k", "a", "f", "stock", "s2", "time"};
+    std::vector<ModelFormulaGenerator> generators;
+    for (const char* v : {"v1", "v2", "v3", "v4"}) {
+        generators.emplace_back(rng, known);
+        known.push_back(v);
     }
+    generators.emplace_back(rng, known);  // the rates
+    ExpressionGenerator wild(rng, known, known);
+    auto formula = [&](ModelFormulaGenerator& gen) {
+        // Now and then anything the expression generator writes.
+        return rng() % 16 == 0 ? wild.expression() : gen.formula(1 + static_cast<int>(rng() % 2));
+    };
+    auto number = [&] { return std::to_string(1 + rng() % 9) + "." + std::to_string(rng() % 100000); };
+    std::uint64_t completed = 0, handedOver = 0, evaluations = 0;
+    for (std::uint64_t m = 0; m < models; ++m) {
+        std::vector<std::string> lines{"[*]starttime=1", "[*]endtime=" + std::to_string(2 + rng() % 30),
+                                       "[*]timestep=" + std::string(rng() % 2 ? "1" : "0.25"), "constant_elements",
+                                       "[*]k=" + number(), "[*]a=k*" + number(), "listed_elements",
+                                       "[*]f=/-+-/0=1/20=3/40=0.5", "intermediate_elements"};
+        for (int v = 0; v < 4; ++v) lines.push_back("[*]v" + std::to_string(v + 1) + "=" + formula(generators[v]));
+        lines.push_back("state_elements");
+        lines.push_back("[*]stock=" + number());
+        lines.push_back("[**]r1=" + formula(generators[4]));
+        lines.push_back("[*]s2=" + number());
+        lines.push_back("[**]r2=" + formula(generators[4]));
+        const test::Comparison c = test::compareEvaluators(lines);
+        completed += c.completed;
+        handedOver += c.compiled.literalEvaluations;
+        evaluations += c.compiled.evaluations;
+        ASSERT_EQ(c.difference, "") << "first difference (seed " << seed << ", model " << m << "): " << [&] {
+            std::string all;
+            for (const auto& l : lines) all += "\n  " + l;
+            return all;
+        }();
+    }
+    std::cout << "[ INFO     ] " << models << " models, " << completed << " ran through, " << evaluations
+              << " evaluations in the compiled runs, " << handedOver << " of them by the literal evaluator\n";
+    EXPECT_GT(completed * 4, models) << "too few models ran through to compare whole runs";
 }
 
 TEST(Differential, ValuesInExponentFormGoToTheLiteralEvaluator) {
