@@ -1,4 +1,4 @@
-// Writing the results of the medium model (10,001 steps, 402 columns): the
+// Writing the results of the medium model (10,001 steps, 505 columns): the
 // runner's CSV and the .tbl results table.
 #include <benchmark/benchmark.h>
 
