@@ -150,6 +150,7 @@ bool endElementEdit(Scheme& s, const ElementEdit& edit, const ElementDialogs& di
     if (trungtenbien(s, v->TenBien, edit.ESTT, message)) return false;
     if (trungtenyeuto(s, v->TenYeuTo, edit.ESTT, message)) return false;
 
+    const std::vector<TElement> before = s.Elements;
     TElement& e = s.Elements[edit.ESTT];
     e.Name = v->TenYeuTo;
     e.VarName = engine::normalForm(v->TenBien);
@@ -185,6 +186,8 @@ bool endElementEdit(Scheme& s, const ElementEdit& edit, const ElementDialogs& di
         for (const std::int32_t j : influenced)
             if (s.validElement(j)) s.Elements[j].Equation = RenameInEquation(s.Elements[j].Equation, oldName, newName);
     }
+    // An edit that changed something is unsaved work, like any other edit.
+    if (s.Elements != before) s.Modified = true;
     return true;
 }
 

@@ -82,7 +82,7 @@ std::string RenameInEquation(const std::string& formula, const std::string& oldN
 
 // Checks the dialog's names and writes its values back into the element. On a
 // duplicate name returns false with its message, and nothing is written.
-// Does not touch the undo copy, `Modified` or `SchemaGood`.
+// Sets `Modified` when anything changed; leaves the undo copy and `SchemaGood` alone.
 bool endElementEdit(Scheme& s, const ElementEdit& edit, const ElementDialogs& dialogs, engine::NumberFormat fmt,
                     std::string& message);
 

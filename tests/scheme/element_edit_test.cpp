@@ -193,11 +193,17 @@ TEST(ElementEdit, WriteBackKeepsTheElementNameAndNormalisesTheRest) {
     EXPECT_EQ(e.InitialValue, " 1.50 ");
     EXPECT_EQ(e.Equation, "if(k>1)then(k*2)else(0)");
 
+    // Dialog edits are unsaved work but no structural edits.
+    EXPECT_TRUE(s.Modified);
+    EXPECT_TRUE(s.SchemaGood);
+
+    s.Modified = false;
+    ASSERT_TRUE(editElement(s, dialogs, k, [](ElementDialogValues&) {}, message));
+    EXPECT_FALSE(s.Modified);  // nothing changed
     ASSERT_TRUE(editElement(s, dialogs, k, [](ElementDialogValues& d) { d.Giatribandau = "3,5"; }, message));
     EXPECT_EQ(s.Elements[k].InitialValue, "3,5");
-    // Dialog edits are no structural edits.
+    EXPECT_TRUE(s.Modified);
     EXPECT_TRUE(s.SchemaGood);
-    EXPECT_FALSE(s.Modified);
 }
 
 TEST(ElementEdit, DuplicateNameRefusesTheWholeWriteBack) {
