@@ -103,7 +103,7 @@ int runScheme(const Options& o) {
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
-    const bool ran = scheme::RunScheme(s, eng, host, t.start, t.end, t.step, engine::NumberFormat{});
+    const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (!ran) return 1;
     writeRunOutputs(store, o);

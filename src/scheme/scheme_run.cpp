@@ -92,9 +92,10 @@ bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::Num
     return true;
 }
 
-bool RunScheme(const Scheme& s, engine::Engine& eng, engine::EngineHost& host, const std::string& startText,
-               const std::string& endText, const std::string& stepText, engine::NumberFormat fmt) {
+bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startText, const std::string& endText,
+               const std::string& stepText, engine::NumberFormat fmt) {
     engine::ModelStore& store = eng.store();
+    engine::EngineHost& host = eng.host();
     if (!s.SchemaGood) {
         host.showMessage(kSchemeNotComplete);
         return false;

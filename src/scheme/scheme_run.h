@@ -29,12 +29,11 @@ std::string notValidNumberMessage(const std::string& text);
 bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message);
 
 // RunschemaClick after the readiness test and the time frame dialog: the
-// three texts of TSetTime. Messages go to `host` (the same host as the
-// engine's). True when the run and the results transfer went through: `run`
+// three texts of TSetTime. Messages go to the engine's host. True when the run and the results transfer went through: `run`
 // is then set, and the caller enables the Draw Graph commands. A stopped or
 // failed run leaves `run` as it was; a value that is not a number leaves the
 // store released.
-bool RunScheme(const Scheme& s, engine::Engine& eng, engine::EngineHost& host, const std::string& startText,
-               const std::string& endText, const std::string& stepText, engine::NumberFormat fmt);
+bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startText, const std::string& endText,
+               const std::string& stepText, engine::NumberFormat fmt);
 
 }  // namespace quelta::scheme

@@ -44,7 +44,7 @@ Scheme mixed() {
 struct RunFixture : quelta::test::EngineFixture {
     bool runScheme(const Scheme& s, const std::string& start, const std::string& end, const std::string& step) {
         host.messages.clear();
-        return RunScheme(s, eng, host, start, end, step, kPoint);
+        return RunScheme(s, eng, start, end, step, kPoint);
     }
 };
 
@@ -277,6 +277,6 @@ TEST(SchemeRun, FailuresOfTheLookupTheRunAndTheTransfer) {
         } hook;
         engine::Engine failing{store, hook};
     } transfer;
-    EXPECT_FALSE(RunScheme(mixed(), transfer.failing, transfer.hook, "0", "1", "1", kPoint));
+    EXPECT_FALSE(RunScheme(mixed(), transfer.failing, "0", "1", "1", kPoint));
     EXPECT_FALSE(transfer.store.run);
 }
