@@ -1,6 +1,8 @@
 // quelta-run's table command, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sstream>
+
+#include "run_process.h"
 
 #include "export_fixture.h"
 #include "table/table_export.h"
@@ -17,18 +19,16 @@ namespace {
 
 struct RunResult {
     int exit = -1;
-    std::string out;
+    std::string out;  // stdout and stderr, in that order
 };
 
+// `args` as a shell would split them: words separated by blanks.
 RunResult runner(const std::string& args) {
-    RunResult r;
-    FILE* p = ::popen((std::string(QUELTA_RUN) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto r = quelta::testing::runProgram(QUELTA_RUN, words);
+    return {r.exit, r.out + r.err};
 }
 
 }  // namespace
