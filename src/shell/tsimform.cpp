@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -334,28 +335,37 @@ void tsimform::createToolBar() {
     Panel2->addWidget(TrackBar1);
     Panel2->addAction(GraphBttn);
 
-    auto spin = [this](const QString& name, const QString& hint) {
-        auto* s = new QSpinBox(Panel2);
+    // The scale labels and size spins sit in one panel that is shown or hidden
+    // as a whole; a hidden tool bar item is also disabled, which must not
+    // overwrite the spins' own enabled state.
+    auto* spinPanel = new QWidget(Panel2);
+    spinPanel->setObjectName(QStringLiteral("SpinPanel"));
+    auto* spinLayout = new QHBoxLayout(spinPanel);
+    spinLayout->setContentsMargins(4, 0, 0, 0);
+    spinLayout->setSpacing(4);
+    auto spin = [spinPanel](const QString& name, const QString& hint) {
+        auto* s = new QSpinBox(spinPanel);
         s->setObjectName(name);
         s->setRange(-kSpinLimit, kSpinLimit);
         s->setToolTip(hint);
         s->setFixedWidth(80);
         return s;
     };
-    YScale = new QLabel(Panel2);
-    YScale->setObjectName(QStringLiteral("YScale"));
-    YScale->setMinimumWidth(12);
-    YScale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    XScale = new QLabel(Panel2);
-    XScale->setObjectName(QStringLiteral("XScale"));
-    XScale->setMinimumWidth(12);
-    XScale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto label = [spinPanel](const QString& name) {
+        auto* l = new QLabel(spinPanel);
+        l->setObjectName(name);
+        l->setMinimumWidth(10);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    YScale = label(QStringLiteral("YScale"));
+    XScale = label(QStringLiteral("XScale"));
     SpinEdit1 = spin(QStringLiteral("SpinEdit1"), QStringLiteral("Change the graph height"));
     SpinEdit2 = spin(QStringLiteral("SpinEdit2"), QStringLiteral("Change the graph width"));
-    spinActions_[0] = Panel2->addWidget(YScale);
-    spinActions_[1] = Panel2->addWidget(SpinEdit1);
-    spinActions_[2] = Panel2->addWidget(XScale);
-    spinActions_[3] = Panel2->addWidget(SpinEdit2);
+    for (QWidget* item : {static_cast<QWidget*>(YScale), static_cast<QWidget*>(SpinEdit1),
+                          static_cast<QWidget*>(XScale), static_cast<QWidget*>(SpinEdit2)})
+        spinLayout->addWidget(item);
+    spinPanelAction_ = Panel2->addWidget(spinPanel);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &tsimform::spinedit1change);
     connect(SpinEdit2, &QSpinBox::valueChanged, this, &tsimform::spinedit2change);
 }
@@ -565,9 +575,11 @@ void tsimform::setSpinsEnabled(bool on) {
     SpinEdit2->setEnabled(on);
 }
 
-void tsimform::setSpinsVisible(bool on) {
-    for (QAction* a : spinActions_) a->setVisible(on);
-}
+void tsimform::setSpinsVisible(bool on) { spinPanelAction_->setVisible(on); }
+
+bool tsimform::spinsShown() const { return spinPanelAction_->isVisible(); }
+
+bool tsimform::spinsEnabled() const { return SpinEdit1->isEnabledTo(SpinEdit1->parentWidget()); }
 
 void tsimform::setSpinHints(const QString& spin1, const QString& spin2) {
     SpinEdit1->setToolTip(spin1);

@@ -78,6 +78,7 @@ public:
     RunFiles files;  // modelfile, storefile, saveresults, cancel
     quint32 row = 0, col = 0;
     int seconds = 0, minutes = 0, hours = 0;
+    QStringList arguments_;  // the program's arguments, read by commandline
 
     // ---- controls ----
     QToolBar* Panel2 = nullptr;
@@ -146,6 +147,8 @@ public:
     void setSpinValue(int spin, int value) override;
     void setSpinsEnabled(bool on) override;
     void setSpinsVisible(bool on) override;
+    bool spinsShown() const;
+    bool spinsEnabled() const;
     void setSpinHints(const QString& spin1, const QString& spin2) override;
     int trackBarPosition() const override;
     void setTrackBar(int position, bool enabled) override;
@@ -264,12 +267,11 @@ private:
     void printFrame();
     table::TResultsForm* newTableWindow();
 
-    QStringList arguments_;
     QPointer<platform::ChildWindow> active_;
     QPrinter printer_;
     QString openDialogFileName_;
     QString lastFolder_;
-    QAction* spinActions_[4] = {};  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
+    QAction* spinPanelAction_ = nullptr;  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
     QStackedWidget* client_ = nullptr;
 };
 
