@@ -1,5 +1,6 @@
 // The headless runner as a user calls it: exit codes, stdout and stderr.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -32,18 +33,23 @@ std::string quote(const std::string& arg) {
     return q + "'";
 }
 
+// Each test process has its own files: CTest runs tests side by side.
+std::string processTemp(const std::string& name) {
+    return ::testing::TempDir() + "quelta-" + std::to_string(::getpid()) + "-" + name;
+}
+
 Result runner(const std::vector<std::string>& args) {
-    const std::string dir = ::testing::TempDir();
     std::string cmd = QUELTA_RUN;
     for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + dir + "runner.out 2>" + dir + "runner.err";
+    cmd += " >" + processTemp("runner.out") + " 2>" + processTemp("runner.err");
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "runner.out"), slurp(dir + "runner.err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(processTemp("runner.out")),
+            slurp(processTemp("runner.err"))};
 }
 
 std::string example(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
-std::string temp(const std::string& name) { return ::testing::TempDir() + name; }
+std::string temp(const std::string& name) { return processTemp(name); }
 
 void writeLines(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
