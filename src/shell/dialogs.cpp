@@ -94,6 +94,8 @@ TCoKhongThoibo::TCoKhongThoibo(QWidget* parent) : ButtonOnlyDialog(parent) {
     Question->setObjectName(QStringLiteral("Question"));
     Question->setReadOnly(true);
     Question->setFrame(false);
+    Question->setFocusPolicy(Qt::NoFocus);
+    Question->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     Question->setMinimumWidth(260);
     YesButton = new QPushButton(QStringLiteral("Yes"), this);
     NoButton = new QPushButton(QStringLiteral("No"), this);

@@ -377,10 +377,11 @@ void tsimform::createStatusBar() {
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(kPanelWidths[i]);
+        // At least the panel's width; a longer text widens it rather than being cut.
+        panel->setMinimumWidth(kPanelWidths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setContentsMargins(4, 0, 4, 0);
+        panel->setContentsMargins(3, 0, 3, 0);
         bar->addWidget(panel);
         StatusPanels[i] = panel;
     }

@@ -69,7 +69,7 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
     EXPECT_FALSE(w->GraphBttn->isEnabled());
     EXPECT_FALSE(w->spinsShown());
     const int widths[4] = {180, 120, 120, 120};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->StatusPanels[i]->width(), widths[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->StatusPanels[i]->minimumWidth(), widths[i]);
 }
 
 TEST_F(ShellTest, StartUpRequestsShowTheAboutWindowThenOpenTheCommandLineFile) {
