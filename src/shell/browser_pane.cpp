@@ -46,6 +46,18 @@ BrowserPane::BrowserPane(QWidget* parent) : QStackedWidget(parent) {
     addWidget(text_);
 }
 
+BrowserPane::~BrowserPane() {
+#ifdef QUELTA_HAVE_PDF
+    // The view goes before its document: a document closing under a view that
+    // is being destroyed notifies the half-destroyed view.
+    if (auto* view = static_cast<QPdfView*>(pdf_)) {
+        view->setDocument(nullptr);
+        delete view;
+    }
+    delete pdfDocument_;
+#endif
+}
+
 void BrowserPane::showNote(const QString& text) {
     text_->setHtml(QStringLiteral("<p style='margin:24px'>%1</p>").arg(text.toHtmlEscaped()));
     setCurrentWidget(text_);
@@ -55,7 +67,8 @@ bool BrowserPane::showPdf(const QString& path) {
 #ifdef QUELTA_HAVE_PDF
     if (!pdf_) {
         auto* view = new QPdfView(this);
-        auto* doc = new QPdfDocument(view);
+        auto* doc = new QPdfDocument(this);
+        pdfDocument_ = doc;
         view->setDocument(doc);
         view->setPageMode(QPdfView::PageMode::MultiPage);
         view->setZoomMode(QPdfView::ZoomMode::FitToWidth);

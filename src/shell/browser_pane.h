@@ -12,6 +12,7 @@ class BrowserPane : public QStackedWidget {
     Q_OBJECT
 public:
     explicit BrowserPane(QWidget* parent = nullptr);
+    ~BrowserPane() override;
 
     // Shows the file; false when it cannot be read (the pane then says so).
     bool showFile(const QString& path);
@@ -25,6 +26,7 @@ private:
 
     QTextBrowser* text_;
     QWidget* pdf_ = nullptr;
+    QObject* pdfDocument_ = nullptr;
     QString file_;
 };
 

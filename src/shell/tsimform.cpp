@@ -170,6 +170,7 @@ tsimform::tsimform(Options options) {
     CMStr.clear();
     arguments_ = options.arguments;
     store_.SFBusy = store_.BFBusy = store_.RFBusy = false;
+    store_.numberFormat = numberFormat();
     resize(1100, 720);
 }
 

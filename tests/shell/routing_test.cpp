@@ -104,6 +104,20 @@ TEST_F(ShellTest, OtherFilesShowInTheBrowserPane) {
     EXPECT_EQ(client->currentWidget(), w->mdiArea);
 }
 
+TEST_F(ShellTest, PdfDocumentsShowInTheBrowserPane) {
+    ui.printAnswers.push_back(path("frame.pdf"));
+    w->printbuttonclick();
+    ui.openAnswers.push_back(FileChoice{path("frame.pdf"), 12});
+    w->openbuttonclick();
+    EXPECT_EQ(w->WebBrowser1->currentFile(), path("frame.pdf"));
+#ifdef QUELTA_HAVE_PDF
+    EXPECT_TRUE(w->WebBrowser1->currentWidget()->inherits("QPdfView"));
+#else
+    EXPECT_EQ(w->WebBrowser1->currentWidget(), w->WebBrowser1->textView());
+#endif
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(ShellTest, CreateOpenClosesAWindowWhoseFileFailed) {
     QFile bad(path("bad.tbl"));
     bad.open(QIODevice::WriteOnly);
