@@ -1,8 +1,8 @@
 // The headless runner as a user calls it: exit codes, stdout and stderr.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -33,23 +33,18 @@ std::string quote(const std::string& arg) {
     return q + "'";
 }
 
-// Each test process has its own files: CTest runs tests side by side.
-std::string processTemp(const std::string& name) {
-    return ::testing::TempDir() + "quelta-" + std::to_string(::getpid()) + "-" + name;
-}
+// Tests run as parallel processes: every file name carries the process id.
+std::string temp(const std::string& name) { return ::testing::TempDir() + std::to_string(getpid()) + "-" + name; }
 
 Result runner(const std::vector<std::string>& args) {
     std::string cmd = QUELTA_RUN;
     for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + processTemp("runner.out") + " 2>" + processTemp("runner.err");
+    cmd += " >" + temp("runner.out") + " 2>" + temp("runner.err");
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(processTemp("runner.out")),
-            slurp(processTemp("runner.err"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(temp("runner.out")), slurp(temp("runner.err"))};
 }
 
 std::string example(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }
-
-std::string temp(const std::string& name) { return processTemp(name); }
 
 void writeLines(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -84,7 +79,7 @@ TEST(Runner, ExamplesRunAndTheirTextTwinsAgree) {
         EXPECT_EQ(ptm.out.substr(0, ptm.out.find('\n')), c.header);
         EXPECT_EQ(lineCount(ptm.out), c.steps + 2) << c.name;
         const Result txt = runner({"run", example(std::string(c.name) + ".txt")});
-        EXPECT_EQ(txt.out, ptm.out) << c.name;
+        EXPECT_TRUE(txt.out == ptm.out) << c.name << ": the .txt twin gives other results";
     }
     const Result pop = runner({example("population.ptm")});
     EXPECT_NE(pop.out.find("\n0,0,1000,20,30,10,0.01,0.03\n"), std::string::npos);

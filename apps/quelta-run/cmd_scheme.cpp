@@ -1,0 +1,78 @@
+// Scheme commands: dump of .vec files and the completeness check.
+#include <iostream>
+
+#include "commands.h"
+#include "engine/number_text.h"
+#include "scheme/scheme.h"
+
+namespace quelta::runner {
+
+namespace {
+
+scheme::Scheme openScheme(const std::string& path) {
+    scheme::Scheme s;
+    const scheme::FileResult r = s.open(path, engine::NumberFormat{});
+    if (!r.ok) throw Failure{r.message};
+    return s;
+}
+
+const char* kindWord(scheme::ElementKind k) {
+    switch (k) {
+        case scheme::ElementKind::State: return "state";
+        case scheme::ElementKind::Intermediate: return "intermediate";
+        case scheme::ElementKind::Constant: return "constant";
+        case scheme::ElementKind::Listed: return "listed";
+        case scheme::ElementKind::Unknown: break;
+    }
+    return "unknown";
+}
+
+std::string indexList(const std::vector<std::int32_t>& v) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) text += (i ? " " : "") + std::to_string(v[i]);
+    return text + "]";
+}
+
+void dumpScheme(const std::string& path) {
+    const scheme::Scheme s = openScheme(path);
+    const engine::NumberFormat fmt;
+    std::cout << "# switches: tenbien " << (s.tenbien ? "on" : "off") << ", CrD " << s.CrD << ", Selected "
+              << s.Selected << ", DiemNoiCuoi " << (s.DiemNoiCuoi ? "on" : "off") << ", Sothutu "
+              << (s.Sothutu ? "on" : "off") << '\n';
+    std::cout << "# elements " << s.Elements.size() << ", links " << s.Conections.size() << '\n';
+    for (std::size_t i = 0; i < s.Elements.size(); ++i) {
+        const scheme::TElement& e = s.Elements[i];
+        std::cout << "element " << i << ": " << kindWord(e.kind()) << " (" << e.VarKind << ")\n"
+                  << "  Name \"" << e.Name << "\", VarName \"" << e.VarName << "\"\n"
+                  << "  InitialValue \"" << e.InitialValue << "\", Equation \"" << e.Equation << "\"\n"
+                  << "  centre (" << e.CenterX << ", " << e.CenterY << "), label offset (" << e.nameDX << ", "
+                  << e.nameDY << ")\n"
+                  << "  InVar " << indexList(e.InVar) << ", OutVar " << indexList(e.OutVar) << '\n';
+        if (e.kind() != scheme::ElementKind::Listed) continue;
+        std::cout << "  LFCalc \"" << e.LFCalc << "\", points";
+        for (std::size_t k = 0; k < e.LFtime.size() && k < e.LFvalue.size(); ++k)
+            std::cout << " (" << engine::formatValue(e.LFtime[k], fmt) << ", "
+                      << engine::formatValue(e.LFvalue[k], fmt) << ")";
+        std::cout << '\n';
+    }
+    for (std::size_t k = 0; k < s.Conections.size(); ++k) {
+        const scheme::TConection& c = s.Conections[k];
+        std::cout << "link " << k << ": " << c.FromE << " -> " << c.ToE << ", from centre (" << c.FromCenterX << ", "
+                  << c.FromCenterY << "), begin (" << c.BeginX << ", " << c.BeginY << "), end (" << c.EndX << ", "
+                  << c.EndY << ")\n";
+    }
+}
+
+int cmdCheck(const Args& args) {
+    if (args.size() != 1) throw UsageError{"check needs one SCHEME"};
+    scheme::Scheme s = openScheme(args[0]);
+    for (const auto& line : s.completenessCheck()) std::cout << line << '\n';
+    return s.SchemaGood ? 0 : 1;
+}
+
+const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)", cmdCheck}};
+const Registration dumpVec{".vec", Dumper{dumpScheme}};
+
+}  // namespace
+
+}  // namespace quelta::runner

@@ -1,0 +1,2 @@
+quelta_fuzzer(fuzz_scheme_file fuzz_scheme_file.cpp)
+target_link_libraries(fuzz_scheme_file PRIVATE quelta_scheme_core)

@@ -1,0 +1,64 @@
+// The text model reader followed by a bounded run: a .ptm file of arbitrary bytes,
+// or arbitrary text lines. Time frames and element counts are capped so that a
+// single input cannot ask for a huge run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/literal_evaluator.h"
+#include "stream/value_stream.h"
+
+namespace {
+
+bool bounded(const std::vector<std::string>& lines) {
+    if (lines.size() > 400) return false;
+    for (const auto& l : lines)
+        if (l.size() > 2000) return false;
+    if (lines.size() < 3) return true;
+    // Keep the run short: the step count must stay small.
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string line = quelta::engine::normalForm(lines[i]);
+        const auto eq = line.find('=');
+        const auto n = quelta::engine::parseUserNumber(eq == std::string::npos ? line : line.substr(eq + 1),
+                                                       quelta::engine::NumberFormat{});
+        if (!n) return true;  // the reader refuses it anyway
+        v[i] = *n;
+    }
+    const auto steps = quelta::engine::stepCount(v[0], v[1], v[2]);
+    return !steps || *steps <= 200;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::vector<std::string> lines;
+    if (data[0] & 1) {
+        const std::vector<std::uint8_t> bytes(data + 1, data + size);
+        try {
+            quelta::stream::ValueReader r(bytes);
+            const std::int32_t n = r.readInteger();
+            for (std::int32_t i = 0; i < n && i < 1000; ++i) lines.push_back(r.readString());
+        } catch (const quelta::stream::StreamError&) {
+            return 0;
+        }
+    } else {
+        std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const auto end = text.find('\n', start);
+            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    if (!bounded(lines)) return 0;
+    quelta::engine::ModelStore store;
+    quelta::engine::EngineHost host;
+    quelta::engine::Engine eng(store, host);
+    eng.readtextmodelLines(lines);
+    return 0;
+}
