@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
-#include <cmath>
 
+#include "graph/spin_rules.h"
 #include "platform/child_window.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
@@ -953,17 +953,9 @@ void tsimform::spinChanged(int spin) {
     QSpinBox* changed = spin == 1 ? SpinEdit1 : SpinEdit2;
     QSpinBox* other = spin == 1 ? SpinEdit2 : SpinEdit1;
     const int value = changed->value();
-    const int held = std::clamp(value, -200, 10000);
+    const int held = graph::spinValue(value, other->value());
     if (held != value) {
         changed->setValue(held);  // runs this handler again with the held value
-        return;
-    }
-    const long long product = static_cast<long long>(value) * other->value();
-    if (std::llabs(product) > kSpinLimit) {
-        // Halves to even, as the default rounding of nearbyint does.
-        long long limited = std::llabs(static_cast<long long>(std::nearbyint(double(kSpinLimit) / other->value())));
-        if (value < 0) limited = -limited;
-        changed->setValue(static_cast<int>(limited));
         return;
     }
     if (ChildWindow* a = activechild()) a->spinChanged(spin, value);
