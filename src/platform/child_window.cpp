@@ -15,8 +15,9 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    closing_ = true;
+    // Still counted while it cleans up (menucuasocon(-1) relies on it), gone after.
     FormClose();
+    closing_ = true;
     event->accept();
 }
 

@@ -268,6 +268,14 @@ TEST_F(ShellTest, ChildWindowMenuFollowsTheNumberOfWindows) {
     QCoreApplication::sendPostedEvents();
     check(0);
     EXPECT_TRUE(w->childWindows().isEmpty());
+
+    // Closed by its own close box: no request follows, the window's own update counts.
+    w->newtextwindowclick();
+    w->newtablewindowclick();
+    w->mdiArea->subWindowList().back()->close();
+    check(1);
+    w->mdiArea->subWindowList().back()->close();
+    check(0);
 }
 
 TEST_F(ShellTest, WorkingTimeRollsOver) {
