@@ -19,7 +19,8 @@
 //     ChildWindowRegistry::instance().add({...}) with the kind, the extensions
 //     it opens and a factory, and announce the function in the library's
 //     CMakeLists.txt (see src/platform/CMakeLists.txt). Commands of the main
-//     window that belong to the kind (Draw Graph) register through addCommand.
+//     window that belong to the kind register through addCommand: the main
+//     window's Draw Graph (menu and GraphBttn) runs the command "graph1click".
 // The main window then creates the kind for its extensions, menus and
 // commands without knowing the class.
 #include <QString>
