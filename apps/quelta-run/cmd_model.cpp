@@ -6,7 +6,6 @@
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
 #include "run_model.h"
-#include "table/results_layout.h"
 #include "table/table_file.h"
 
 namespace quelta::runner {
@@ -14,8 +13,12 @@ namespace quelta::runner {
 namespace {
 
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl"});
+    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
+    const auto other = extensionRuns().find(lowerExtension(o.positional[0]));
+    if (other != extensionRuns().end()) return other->second.run(o);
+    if (o.value("--start") || o.value("--end") || o.value("--step"))
+        throw UsageError{"a text model has its own time frame; --start, --end and --step are for a scheme"};
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
@@ -29,15 +32,7 @@ int cmdRun(const Args& args) {
     eng.readtextmodelLines(lines);
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (store.exitRUN) return 1;
-
-    const std::string csv = resultsCsv(store);
-    if (const auto* path = o.value("--csv"))
-        writeOutput(*path, csv);
-    else
-        std::cout << csv;
-    if (const auto* path = o.value("--tbl"))
-        writeOutput(table::withTableExtension(*path),
-                    table::encodeTableFile(table::buildResultsTable(store, engine::NumberFormat{})));
+    writeRunOutputs(store, o);
     return 0;
 }
 
@@ -113,7 +108,9 @@ void dumpTable(const std::string& path) {
     }
 }
 
-const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)", cmdRun}};
+const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)\n"
+                                      "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
+                                      "                                                  run a checked scheme", cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};
 const Registration dump{"dump", Command{"dump FILE                            print a file readably", cmdDump}};

@@ -1,10 +1,13 @@
 #include "run_model.h"
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/number_text.h"
+#include "table/results_layout.h"
+#include "table/table_file.h"
 
 namespace quelta::runner {
 
@@ -77,6 +80,17 @@ std::string resultsCsv(const engine::ModelStore& s) {
         out += '\n';
     }
     return out;
+}
+
+void writeRunOutputs(const engine::ModelStore& s, const Options& o) {
+    const std::string csv = resultsCsv(s);
+    if (const auto* path = o.value("--csv"))
+        writeOutput(*path, csv);
+    else
+        std::cout << csv;
+    if (const auto* path = o.value("--tbl"))
+        writeOutput(table::withTableExtension(*path),
+                    table::encodeTableFile(table::buildResultsTable(s, engine::NumberFormat{})));
 }
 
 }  // namespace quelta::runner

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "engine/engine.h"
 #include "table/table_data.h"
 
@@ -29,5 +30,9 @@ std::vector<std::string> readModelLines(const std::string& path);
 std::string resultsCsv(const engine::ModelStore& s);
 
 std::string csvField(const std::string& text);
+
+// The outputs of a finished run: the CSV to --csv or stdout, the results
+// table to --tbl when asked.
+void writeRunOutputs(const engine::ModelStore& s, const Options& o);
 
 }  // namespace quelta::runner

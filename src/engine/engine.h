@@ -45,6 +45,8 @@ public:
     Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
 
     ModelStore& store() { return s_; }
+    // The caller's side: whoever runs the engine shows its messages there too.
+    EngineHost& host() { return host_; }
 
     // Reads the file named by the store's `modelfile`, runs it and transfers the results.
     void readtextmodel();
