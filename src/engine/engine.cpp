@@ -48,8 +48,11 @@ std::string skipMarker(const std::string& line, std::size_t units) {
     return line.substr(stream::utf8PrefixBytesForUnits(line, units));
 }
 
+// The system's format first; a model written where "." is the separator still
+// reads where it is not.
 double userNumber(const std::string& text, NumberFormat fmt) {
-    const auto v = parseUserNumber(text, fmt);
+    auto v = parseUserNumber(text, fmt);
+    if (!v && fmt.decimalSeparator != '.') v = parseUserNumber(text, NumberFormat{});
     if (!v) throw ReadFailure("bad number: " + text);
     return *v;
 }
