@@ -211,6 +211,8 @@ QString TSchemaWindow::pathName() const { return fromFsName(scheme.PathName); }
 
 engine::NumberFormat TSchemaWindow::numberFormat() const { return mainWindow().numberFormat(); }
 
+TDauVaoForm* TSchemaWindow::lastCheckWindow() const { return lastCheck_; }
+
 // ---------------------------------------------------------------- window events
 
 void TSchemaWindow::FormCreate() {

@@ -82,7 +82,7 @@ public:
     QString pathName() const;
     engine::NumberFormat numberFormat() const;
     // The last result window of the completeness check (null once closed).
-    TDauVaoForm* lastCheckWindow() const { return lastCheck_; }
+    TDauVaoForm* lastCheckWindow() const;
 
     // Tool bar.
     void StatebuttonClick();
