@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QListWidget>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
@@ -657,6 +656,11 @@ TEST_F(SchemeWindowTest, OpenReadsTheSchemeAndReportsADamagedFile) {
     EXPECT_TRUE(other.scheme.saved);
     EXPECT_FALSE(other.SpeedButton4->isEnabled());
     EXPECT_EQ(other.BMP.pixelColor(kA.x() - 20, kA.y()), kRed);  // drawn at once
+    // Its last element was deleted before; the opened ones move all the same.
+    other.PaintBox1MouseDown(kA.x(), kA.y(), false);
+    other.PaintBox1MouseMove(kA.x() + 10, kA.y(), false);
+    other.PaintBox1MouseUp(kA.x() + 10, kA.y(), false);
+    EXPECT_EQ(other.scheme.Elements[0].CenterX, kA.x() + 10);
 
     main.openError = false;
     other.openFile(path("cut.vec"));

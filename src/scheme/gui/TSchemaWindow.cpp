@@ -1,6 +1,5 @@
 #include "scheme/gui/TSchemaWindow.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>

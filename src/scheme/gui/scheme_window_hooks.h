@@ -8,9 +8,13 @@
 // dialogs land. A test may set them directly. Until they are set each does
 // nothing.
 //
-// After editElement returns, the window repaints and refreshes its tool
-// buttons; the hook itself only fills the dialog, shows it through the
-// platform and writes the values back (beginElementEdit / endElementEdit).
+// editElement is called only for an element of a known kind and while no
+// graph is being drawn; after it returns the window repaints and refreshes
+// its tool buttons, and swallows the press that comes with the double-click.
+// So the hook only fills the dialog, shows it through the platform and writes
+// the values back (beginElementEdit / endElementEdit). The export and run
+// hooks are the whole button handlers, readiness test included. The window
+// offers them its `scheme`, `mainWindow()` and `numberFormat()`.
 #include <QColor>
 #include <QFont>
 #include <cstdint>
