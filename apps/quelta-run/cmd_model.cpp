@@ -7,36 +7,19 @@
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
 #include "run_model.h"
-#include "table/results_layout.h"
 #include "table/table_file.h"
 
 namespace quelta::runner {
 
 namespace {
 
-engine::EvaluatorKind evaluatorOption(const Options& o) {
-    const std::string* name = o.value("--evaluator");
-    if (!name || *name == "compiled") return engine::EvaluatorKind::Compiled;
-    if (*name == "literal") return engine::EvaluatorKind::Literal;
-    throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
-}
-
-// The run's own figures, without reading and output.
-void printStats(const engine::RunStats& r) {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.3f", r.seconds > 0 ? static_cast<double>(r.elementSteps) / r.seconds / 1e6 : 0.0);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.6f", r.seconds);
-    std::cerr << "run time: " << seconds << " s\n"
-              << "element-steps: " << r.elementSteps << " (" << rate << " million per second)\n"
-              << "evaluations: " << r.evaluations << ", by the literal evaluator: " << r.literalEvaluations << "\n"
-              << "formulas compiled: " << r.compiledFormulas << ", left to the literal evaluator: " << r.literalFormulas
-              << "\n";
-}
-
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl", "--evaluator"}, {"--stats"});
+    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator"}, {"--stats"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
+    const auto other = extensionRuns().find(lowerExtension(o.positional[0]));
+    if (other != extensionRuns().end()) return other->second.run(o);
+    if (o.value("--start") || o.value("--end") || o.value("--step"))
+        throw UsageError{"a text model has its own time frame; --start, --end and --step are for a scheme"};
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
@@ -52,15 +35,7 @@ int cmdRun(const Args& args) {
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
-
-    const std::string csv = resultsCsv(store);
-    if (const auto* path = o.value("--csv"))
-        writeOutput(*path, csv);
-    else
-        std::cout << csv;
-    if (const auto* path = o.value("--tbl"))
-        writeOutput(table::withTableExtension(*path),
-                    table::encodeResultsTable(store, engine::NumberFormat{}));
+    writeRunOutputs(store, o);
     return 0;
 }
 
@@ -136,8 +111,11 @@ void dumpTable(const std::string& path) {
     }
 }
 
-const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE] [--evaluator literal|compiled] [--stats]   "
-                                      "run a text model (.ptm, or plain text lines)",
+const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)\n"
+                                      "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
+                                      "                                                  run a checked scheme\n"
+                                      "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
+                                      "      by default) and the run's own time and element-steps on stderr",
                                       cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};

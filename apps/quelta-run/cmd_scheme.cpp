@@ -1,9 +1,13 @@
-// Scheme commands: dump of .vec files and the completeness check.
+// Scheme commands: dump of .vec files, the completeness check, the run of a
+// scheme and its export as a text model.
 #include <iostream>
 
 #include "commands.h"
 #include "engine/number_text.h"
+#include "run_model.h"
+#include "scheme/model_export.h"
 #include "scheme/scheme.h"
+#include "scheme/scheme_run.h"
 
 namespace quelta::runner {
 
@@ -70,6 +74,59 @@ int cmdCheck(const Args& args) {
     return s.SchemaGood ? 0 : 1;
 }
 
+// The completeness check as the scheme window runs it before a run or an
+// export; its findings go to stderr when it finds mistakes.
+void checkBeforeUse(scheme::Scheme& s) {
+    const std::vector<std::string> lines = s.completenessCheck();
+    if (s.SchemaGood) return;
+    for (const auto& line : lines) std::cerr << line << '\n';
+}
+
+struct TimeFrame {
+    std::string start, end, step;
+};
+
+TimeFrame timeFrame(const Options& o) {
+    TimeFrame t;
+    for (auto [name, into] : {std::pair{"--start", &t.start}, std::pair{"--end", &t.end}, std::pair{"--step", &t.step}}) {
+        const std::string* text = o.value(name);
+        if (!text) throw UsageError{std::string(name) + " is required for a scheme"};
+        *into = *text;
+    }
+    return t;
+}
+
+int runScheme(const Options& o) {
+    const TimeFrame t = timeFrame(o);
+    scheme::Scheme s = openScheme(o.positional[0]);
+    checkBeforeUse(s);
+    engine::ModelStore store;
+    RunnerHost host;
+    engine::Engine eng(store, host);
+    eng.setEvaluator(evaluatorOption(o));
+    const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
+    for (const auto& m : host.messages) std::cerr << m << '\n';
+    if (o.has("--stats")) printStats(eng.lastRunStats());
+    if (!ran) return 1;
+    writeRunOutputs(store, o);
+    return 0;
+}
+
+int cmdExport(const Args& args) {
+    const Options o = parseOptions(args, {"--start", "--end", "--step"});
+    if (o.positional.size() != 2) throw UsageError{"export needs SCHEME and OUT"};
+    const TimeFrame t = timeFrame(o);
+    scheme::Scheme s = openScheme(o.positional[0]);
+    checkBeforeUse(s);
+    const scheme::ExportResult r =
+        scheme::exportModel(s, o.positional[1], t.start, t.end, t.step, engine::NumberFormat{});
+    if (!r.ok) throw Failure{r.message};
+    return 0;
+}
+
+const Registration runVec{".vec", ExtensionRun{runScheme}};
+const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
+                                                   "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
 const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)", cmdCheck}};
 const Registration dumpVec{".vec", Dumper{dumpScheme}};
 

@@ -31,9 +31,19 @@ std::map<std::string, Command>& commands();
 using Dumper = std::function<void(const std::string& path)>;
 std::map<std::string, Dumper>& dumpers();
 
+struct Options;
+
+// `run FILE` of a kind other than a text model, by the file's extension (lower
+// case, with the dot), given the run command's options.
+struct ExtensionRun {
+    std::function<int(const Options&)> run;
+};
+std::map<std::string, ExtensionRun>& extensionRuns();
+
 struct Registration {
     Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
     Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
+    Registration(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
 };
 
 // Options of a command: positional arguments, "--name value" pairs and "--flag"s.

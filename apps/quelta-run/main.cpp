@@ -15,6 +15,11 @@ std::map<std::string, Dumper>& dumpers() {
     return registry;
 }
 
+std::map<std::string, ExtensionRun>& extensionRuns() {
+    static std::map<std::string, ExtensionRun> registry;
+    return registry;
+}
+
 }  // namespace quelta::runner
 
 namespace {

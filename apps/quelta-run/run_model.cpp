@@ -1,11 +1,15 @@
 #include "run_model.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/number_text.h"
+#include "table/results_layout.h"
+#include "table/table_file.h"
 
 namespace quelta::runner {
 
@@ -83,6 +87,36 @@ std::string resultsCsv(const engine::ModelStore& s) {
         out.append(row.data(), static_cast<std::size_t>(p - row.data()));
     }
     return out;
+}
+
+engine::EvaluatorKind evaluatorOption(const Options& o) {
+    const std::string* name = o.value("--evaluator");
+    if (!name || *name == "compiled") return engine::EvaluatorKind::Compiled;
+    if (*name == "literal") return engine::EvaluatorKind::Literal;
+    throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
+}
+
+void printStats(const engine::RunStats& r) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", r.seconds > 0 ? static_cast<double>(r.elementSteps) / r.seconds / 1e6 : 0.0);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", r.seconds);
+    std::cerr << "run time: " << seconds << " s\n"
+              << "element-steps: " << r.elementSteps << " (" << rate << " million per second)\n"
+              << "evaluations: " << r.evaluations << ", by the literal evaluator: " << r.literalEvaluations << "\n"
+              << "formulas compiled: " << r.compiledFormulas << ", left to the literal evaluator: " << r.literalFormulas
+              << "\n";
+}
+
+void writeRunOutputs(const engine::ModelStore& s, const Options& o) {
+    const std::string csv = resultsCsv(s);
+    if (const auto* path = o.value("--csv"))
+        writeOutput(*path, csv);
+    else
+        std::cout << csv;
+    if (const auto* path = o.value("--tbl"))
+        writeOutput(table::withTableExtension(*path),
+                    table::encodeResultsTable(s, engine::NumberFormat{}));
 }
 
 }  // namespace quelta::runner

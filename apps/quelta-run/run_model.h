@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "engine/engine.h"
 #include "table/table_data.h"
 
@@ -29,5 +30,14 @@ std::vector<std::string> readModelLines(const std::string& path);
 std::string resultsCsv(const engine::ModelStore& s);
 
 std::string csvField(const std::string& text);
+
+// The outputs of a finished run: the CSV to --csv or stdout, the results
+// table to --tbl when asked.
+void writeRunOutputs(const engine::ModelStore& s, const Options& o);
+
+// --evaluator literal|compiled (compiled when not given); a usage error otherwise.
+engine::EvaluatorKind evaluatorOption(const Options& o);
+// --stats: the run's own figures on stderr (no reading, no output).
+void printStats(const engine::RunStats& r);
 
 }  // namespace quelta::runner

@@ -61,6 +61,8 @@ public:
     Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
 
     ModelStore& store() { return s_; }
+    // The caller's side: whoever runs the engine shows its messages there too.
+    EngineHost& host() { return host_; }
 
     // Reads the file named by the store's `modelfile`, runs it and transfers the results.
     void readtextmodel();
@@ -86,7 +88,8 @@ public:
     void evaluationFailed(const std::string& message);
 
 private:
-    void readLines(const std::vector<std::string>& lines, bool fromFile, const std::string& path);
+    void readLines(const std::vector<std::string>& lines);
+    void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0);
     bool orderEvaluation();
     void runFailed(const std::string& message);
     bool evaluateLiteral(const std::string& expression, double& value);

@@ -17,19 +17,30 @@ std::vector<std::uint8_t> encodeTableFile(const TableData& t) {
     return w.take();
 }
 
+TableHeader readTableHeader(stream::ValueReader& r) {
+    TableHeader h;
+    h.rows = r.readInteger();
+    h.cols = r.readInteger();
+    h.fixedRows = r.readInteger();
+    h.fixedCols = r.readInteger();
+    if (h.rows < 1 || h.cols < 1 || h.fixedRows < 0 || h.fixedCols < 0 || h.fixedRows >= h.rows ||
+        h.fixedCols >= h.cols)
+        throw std::runtime_error("table counts out of range");
+    // Every cell takes at least two bytes (a tag and a length).
+    const std::uint64_t cellCount = static_cast<std::uint64_t>(h.rows) * static_cast<std::uint64_t>(h.cols);
+    if (cellCount > r.remaining() / 2) throw stream::StreamError(stream::kStreamReadError);
+    return h;
+}
+
 TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader r(bytes);
     TableData t;
-    t.rows = r.readInteger();
-    t.cols = r.readInteger();
-    t.fixedRows = r.readInteger();
-    t.fixedCols = r.readInteger();
-    if (t.rows < 1 || t.cols < 1 || t.fixedRows < 0 || t.fixedCols < 0 || t.fixedRows >= t.rows ||
-        t.fixedCols >= t.cols)
-        throw std::runtime_error("table counts out of range");
-    // Every cell takes at least two bytes (a tag and a length).
+    const TableHeader h = readTableHeader(r);
+    t.rows = h.rows;
+    t.cols = h.cols;
+    t.fixedRows = h.fixedRows;
+    t.fixedCols = h.fixedCols;
     const std::uint64_t cellCount = static_cast<std::uint64_t>(t.rows) * static_cast<std::uint64_t>(t.cols);
-    if (cellCount > r.remaining() / 2) throw stream::StreamError(stream::kStreamReadError);
     t.cells.reserve(cellCount);
     for (std::uint64_t i = 0; i < cellCount; ++i) t.cells.push_back(r.readString());
     return t;

@@ -7,7 +7,20 @@
 
 #include "table/table_data.h"
 
+namespace quelta::stream {
+class ValueReader;
+}
+
 namespace quelta::table {
+
+struct TableHeader {
+    std::int32_t rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
+};
+
+// Reads and checks the four counts that open a table file, so that a reader
+// going cell by cell refuses a damaged file before it allocates anything.
+// Throws std::runtime_error or stream::StreamError.
+TableHeader readTableHeader(stream::ValueReader& r);
 
 std::vector<std::uint8_t> encodeTableFile(const TableData& t);
 // Throws std::runtime_error (or stream::StreamError) for a damaged file: counts

@@ -139,6 +139,18 @@ TEST_F(Reader, TimeFrames) {
     EXPECT_EQ(*store.time, (std::vector<double>{0, 3, 6, 9, 12}));
 }
 
+// Where the system's decimal separator is a comma, numbers written with it
+// read, and so do models written with ".".
+TEST_F(Reader, NumbersInTheSystemFormatOrWithAPoint) {
+    store.numberFormat = NumberFormat{','};
+    ASSERT_TRUE(runLines(with(with(sample(), 2, "[*]TIMESTEP=2,5"), 6, "[*]inflow=/-+-/0=1,5/10=2")));
+    EXPECT_EQ(store.timestep, 2.5);
+    EXPECT_EQ(store.LF_V[0], (std::vector<double>{1.5, 2}));
+    ASSERT_TRUE(runLines(sample()));
+    EXPECT_EQ(store.timestep, 0.5);
+    EXPECT_FALSE(runLines(with(sample(), 2, "[*]TIMESTEP=0;5")));
+}
+
 TEST_F(Reader, LinesAreReadInNormalForm) {
     const std::vector<std::string> l{"[*]STARTTIME = 0", "[*]xendtimex=2", "[*]TimeStep=1", "Constant_Elements",
                                "[*] K = 2", "LISTED_ELEMENTS", "INTERMEDIATE_ELEMENTS", "[*]Y = A/(1+B)",

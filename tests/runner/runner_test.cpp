@@ -1,48 +1,22 @@
 // The headless runner as a user calls it: exit codes, stdout and stderr.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "run_process.h"
 #include "stream/file_io.h"
 #include "table/table_file.h"
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Result = quelta::testing::ProcessResult;
+using quelta::testing::readText;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string temp(const std::string& name) { return quelta::testing::processTemp(name); }
 
-std::string quote(const std::string& arg) {
-    std::string q = "'";
-    for (const char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Tests run as parallel processes: every file name carries the process id.
-std::string temp(const std::string& name) { return ::testing::TempDir() + std::to_string(getpid()) + "-" + name; }
-
-Result runner(const std::vector<std::string>& args) {
-    std::string cmd = QUELTA_RUN;
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + temp("runner.out") + " 2>" + temp("runner.err");
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(temp("runner.out")), slurp(temp("runner.err"))};
-}
+Result runner(const std::vector<std::string>& args) { return quelta::testing::runProgram(QUELTA_RUN, args); }
 
 std::string example(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
@@ -74,7 +48,7 @@ TEST(Runner, ExamplesRunAndTheirTextTwinsAgree) {
     };
     for (const auto& c : cases) {
         const Result ptm = runner({example(std::string(c.name) + ".ptm")});
-        ASSERT_EQ(ptm.code, 0) << c.name << ": " << ptm.err;
+        ASSERT_EQ(ptm.exit, 0) << c.name << ": " << ptm.err;
         EXPECT_EQ(ptm.err, "");
         EXPECT_EQ(ptm.out.substr(0, ptm.out.find('\n')), c.header);
         EXPECT_EQ(lineCount(ptm.out), c.steps + 2) << c.name;
@@ -116,7 +90,7 @@ TEST(Runner, FailuresPrintTheSystemsMessage) {
     };
     for (const auto& c : cases) {
         const Result r = runner(c.args);
-        EXPECT_EQ(r.code, 1) << c.args[0];
+        EXPECT_EQ(r.exit, 1) << c.args[0];
         EXPECT_EQ(r.err, c.message) << c.args[0];
         EXPECT_EQ(r.out, "") << c.args[0];
     }
@@ -127,7 +101,7 @@ TEST(Runner, UsageErrorsExitWithTwo) {
          {std::vector<std::string>{}, {"run"}, {"run", "a", "b"}, {"eval"}, {"run", "x.ptm", "--bogus"},
           {"run", "x.ptm", "--csv"}, {"dump", "x.unknown"}}) {
         const Result r = runner(args);
-        EXPECT_EQ(r.code, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.exit, 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
 }
@@ -136,16 +110,16 @@ TEST(Runner, EvalConvertDumpAndTables) {
     EXPECT_EQ(runner({"eval", "1/3*3"}).out, "0.9999\n");
     EXPECT_EQ(runner({"eval", "time+runstep+starttime"}).out, "0\n");
 
-    ASSERT_EQ(runner({"convert", example("population.ptm"), temp("pop.txt")}).code, 0);
-    EXPECT_EQ(slurp(temp("pop.txt")), slurp(example("population.txt")));
-    ASSERT_EQ(runner({"convert", temp("pop.txt"), temp("pop.ptm")}).code, 0);
-    EXPECT_EQ(slurp(temp("pop.ptm")), slurp(example("population.ptm")));
-    EXPECT_EQ(runner({"dump", temp("pop.ptm")}).out, slurp(example("population.txt")));
+    ASSERT_EQ(runner({"convert", example("population.ptm"), temp("pop.txt")}).exit, 0);
+    EXPECT_EQ(readText(temp("pop.txt")), readText(example("population.txt")));
+    ASSERT_EQ(runner({"convert", temp("pop.txt"), temp("pop.ptm")}).exit, 0);
+    EXPECT_EQ(readText(temp("pop.ptm")), readText(example("population.ptm")));
+    EXPECT_EQ(runner({"dump", temp("pop.ptm")}).out, readText(example("population.txt")));
 
     const Result r = runner({"run", example("population.ptm"), "--csv", temp("pop.csv"), "--tbl", temp("pop")});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(lineCount(slurp(temp("pop.csv"))), 52);
+    EXPECT_EQ(lineCount(readText(temp("pop.csv"))), 52);
     const auto t = quelta::table::readTableFile(temp("pop.tbl"));
     EXPECT_EQ(t.rows, 54);
     EXPECT_EQ(t.cols, 8);
@@ -161,14 +135,14 @@ TEST(Runner, EvaluatorChoiceAndStats) {
         const std::string model = example(std::string(name) + ".ptm");
         const Result literal = runner({"run", model, "--evaluator", "literal", "--tbl", temp("lit")});
         const Result compiled = runner({"run", model, "--evaluator", "compiled", "--tbl", temp("comp")});
-        ASSERT_EQ(literal.code, 0) << literal.err;
-        ASSERT_EQ(compiled.code, 0) << compiled.err;
+        ASSERT_EQ(literal.exit, 0) << literal.err;
+        ASSERT_EQ(compiled.exit, 0) << compiled.err;
         EXPECT_EQ(literal.out, compiled.out) << name;
-        EXPECT_EQ(slurp(temp("lit.tbl")), slurp(temp("comp.tbl"))) << name;
+        EXPECT_EQ(readText(temp("lit.tbl")), readText(temp("comp.tbl"))) << name;
     }
 
     const Result stats = runner({"run", example("population.ptm"), "--stats", "--csv", temp("pop.csv")});
-    ASSERT_EQ(stats.code, 0);
+    ASSERT_EQ(stats.exit, 0);
     EXPECT_EQ(stats.out, "");
     // One state, its rate and two intermediates for 51 steps, and one constant; the
     // constant, the initial value and three formulas at every step are evaluated.
@@ -177,6 +151,6 @@ TEST(Runner, EvaluatorChoiceAndStats) {
     EXPECT_NE(stats.err.find("evaluations: 155, by the literal evaluator: 0"), std::string::npos) << stats.err;
 
     const Result bad = runner({"run", example("population.ptm"), "--evaluator", "fast"});
-    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.exit, 2);
     EXPECT_NE(bad.err.find("--evaluator is literal or compiled"), std::string::npos);
 }

@@ -1,8 +1,12 @@
 // quelta-run's scheme commands, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sstream>
+
+#include "run_process.h"
 
 #include <array>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "scheme_fixture.h"
@@ -14,18 +18,16 @@ namespace {
 
 struct RunResult {
     int exit = -1;
-    std::string out;
+    std::string out;  // stdout and stderr, in that order
 };
 
+// `args` as a shell would split them: words separated by blanks.
 RunResult runner(const std::string& args) {
-    RunResult r;
-    FILE* p = ::popen((std::string(QUELTA_RUN) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto r = quelta::testing::runProgram(QUELTA_RUN, words);
+    return {r.exit, r.out + r.err};
 }
 
 }  // namespace
@@ -75,4 +77,99 @@ TEST(SchemeRunner, DumpShowsSwitchesElementsAndLinks) {
                              "  InVar [1], OutVar []\n", "  LFCalc \"+-+\", points (0, 1) (10, 2.5)\n",
                              "link 0: 1 -> 0, from centre (90, 20), begin (70, 20), end (30, 20)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::array<char, 4096> buf{};
+        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), f)) text.append(buf.data(), n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A tank filled by a listed inflow and drained in proportion to its level.
+Scheme tank() {
+    Scheme s;
+    const auto out = add(s, kVarKind, 100, 100, "outflow", "k*water");
+    const auto water = add(s, kStateKind, 200, 100, "water", "inflow-outflow", "50");
+    const auto in = add(s, kListedKind, 300, 100, "inflow");
+    s.Elements[in].LFCalc = "-+-";
+    s.Elements[in].LFtime = {0, 4, 10};
+    s.Elements[in].LFvalue = {5, 11, 2};
+    const auto k = add(s, kConstKind, 400, 100, "k", "0", "0.1");
+    link(s, k, out);
+    link(s, water, out);
+    link(s, out, water);
+    link(s, in, water);
+    return s;
+}
+
+}  // namespace
+
+TEST(SchemeRunner, SchemeRunAndItsExportGiveTheSameNumbers) {
+    TempDir dir;
+    const std::string vec = dir.file("tank.vec");
+    ASSERT_TRUE(tank().save(vec, {}).ok);  // saved unchecked: the runner checks it itself
+
+    RunResult r = runner("run " + vec + " --start 0 --end 10 --step 0.5 --csv " + dir.file("scheme.csv") +
+                         " --tbl " + dir.file("scheme"));
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fileText(dir.file("scheme.tbl")).empty());
+    r = runner("export " + vec + " " + dir.file("tank.txt") + " --start 0 --end 10 --step 0.5");
+    ASSERT_EQ(r.exit, 0) << r.out;
+    r = runner("run " + dir.file("tank.ptm") + " --csv " + dir.file("text.csv"));
+    ASSERT_EQ(r.exit, 0) << r.out;
+
+    const std::string fromScheme = fileText(dir.file("scheme.csv"));
+    EXPECT_EQ(fromScheme.substr(0, fromScheme.find('\n')),
+              "step,time,water,ChangeRateOf_water,outflow,k,inflow");
+    EXPECT_EQ(lowered(fileText(dir.file("text.csv"))), lowered(fromScheme));
+    EXPECT_EQ(std::count(fromScheme.begin(), fromScheme.end(), '\n'), 22);
+}
+
+TEST(SchemeRunner, SchemeRunAndExportRefusals) {
+    TempDir dir;
+    Scheme lone;
+    add(lone, kVarKind, 10, 10, "v", "1");
+    const std::string bad = dir.file("bad.vec");
+    ASSERT_TRUE(lone.save(bad, {}).ok);
+    const std::string good = dir.file("good.vec");
+    ASSERT_TRUE(tank().save(good, {}).ok);
+    const std::string frame = " --start 0 --end 1 --step 1";
+
+    struct Case {
+        std::string args;
+        int exit;
+        std::string out;  // the whole output, or its start for usage errors
+    };
+    const Case cases[] = {
+        {"run " + bad + frame, 1, "Element \"V\" does not have a link\nSimulation scheme is not complete\n"},
+        {"export " + bad + " " + dir.file("x.ptm") + frame, 1,
+         "Element \"V\" does not have a link\nSimulation scheme is not completed\n"},
+        {"run " + good + " --start 0 --end 1 --step x", 1, "Time values are not correct\n"},
+        {"run " + good + " --start 2 --end 1 --step 1", 1, "Can not calculate simulation backwards\n"},
+        {"run " + dir.file("missing.vec") + frame, 1, "Error while opening file!\n"},
+        {"run " + good + " --start 0 --end 1", 2, "quelta-run: --step is required"},
+        {"export " + good + " " + dir.file("x.ptm") + " --start 0", 2, "quelta-run: --end is required"},
+        {"run " + std::string(QUELTA_EXAMPLES_DIR) + "/population.ptm" + frame, 2, "quelta-run: a text model has"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = runner(c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args;
+        if (c.exit == 2)
+            EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << c.args << "\n" << r.out;
+        else
+            EXPECT_EQ(r.out, c.out) << c.args;
+    }
+    EXPECT_TRUE(fileText(dir.file("x.ptm")).empty());
 }

@@ -1,0 +1,131 @@
+#pragma once
+// The main window as its child windows see it: the shared services of the
+// frame (busy check, tool buttons, child-window menu, progress flash, status
+// bar, question dialogs, size spin boxes, the graph tool bar items) and the one
+// model store. The main window `tsimform` implements it; a child window can be
+// built in a test against a small fake of it, without the whole shell.
+#include <QColor>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "engine/number_text.h"
+#include "platform/platform.h"
+
+class QPrinter;
+class QWidget;
+
+namespace quelta::engine {
+struct ModelStore;
+class Engine;
+}  // namespace quelta::engine
+
+namespace quelta::platform {
+
+class ChildWindow;
+
+// Status bar panels, from the left.
+enum StatusPanel : int {
+    kWorkingTimePanel = 0,
+    kSizePanel1 = 1,
+    kSizePanel2 = 2,
+    kOperationPanel = 3,
+};
+
+// The main window's shared file types (OpenDialog1 / SaveDialog1), by
+// 1-based index; the save list reads "Plain text (*.txt)" at index 9.
+enum MainFileType : int {
+    kTypeScheme = 1,
+    kTypeGraph = 2,
+    kTypeTable = 3,
+    kTypeBitmap = 4,
+    kTypeGraphOrBitmap = 5,
+    kTypeSchemeOrBitmap = 6,
+    kTypeTextModel = 7,
+    kTypePlainTextAll = 8,
+    kTypePlainTextOnly = 9,
+    kTypeExcel = 10,
+    kTypeRichText = 11,
+    kTypeAllFiles = 12,
+};
+
+class MainWindowServices {
+public:
+    virtual ~MainWindowServices() = default;
+
+    Platform& platform() const { return current(); }
+    virtual engine::ModelStore& store() = 0;
+    virtual engine::Engine& engine() = 0;
+    // The main window itself, as the parent of dialogs.
+    virtual QWidget* frame() = 0;
+    // The system's number format (decimal separator) for tables and dialogs.
+    virtual engine::NumberFormat numberFormat() const = 0;
+    // The folder of the program, without a trailing separator.
+    virtual QString rootPath() const = 0;
+
+    // Busy check: false (after the busy window) while SFBusy, RFBusy or BFBusy is set.
+    virtual bool Ready() = 0;
+
+    // Tool buttons from a comma-separated word list; child-window menu items
+    // from the number of child windows + adjust (-1 from a closing window).
+    virtual void buttonvisible(const QString& list) = 0;
+    virtual void menucuasocon(int adjust) = 0;
+    // The short flash in the status bar after a file operation.
+    virtual void progress() = 0;
+    virtual void setStatusText(int panel, const QString& text) = 0;
+    virtual QString statusText(int panel) const = 0;
+    virtual void setBusyCursor(bool on) = 0;
+    virtual void setPrintHint(const QString& hint) = 0;
+    // Table > Save in Text Format, Save in Excel Format, Copy All to Clipboard.
+    virtual void setTableCommandsEnabled(bool on) = 0;
+
+    // Set by a child window whose open routine could not read its file.
+    virtual bool createopenerror() const = 0;
+    virtual void setCreateopenerror(bool on) = 0;
+
+    // TCoKhong: "file exists, overwrite?" with the file name; true for "Có".
+    virtual bool confirmOverwrite(const QString& fileName) = 0;
+    // TCoKhongThoibo: Yes, No or Cancel.
+    virtual QMessageBox::StandardButton askYesNoCancel(const QString& question) = 0;
+    // TSetTime: the start, end and step texts, or nothing when cancelled.
+    virtual std::optional<std::array<QString, 3>> askTimeFrame() = 0;
+    // The main window's OpenDialog1 / SaveDialog1 (filter list of MainFileType).
+    virtual std::optional<FileChoice> openDialog(int fileType, const QString& title, const QString& fileName) = 0;
+    virtual std::optional<FileChoice> saveDialog(int fileType, const QString& title, const QString& fileName) = 0;
+    // The printer shared by the print and printer-setup commands.
+    virtual QPrinter& printer() = 0;
+
+    // The size spin boxes SpinEdit1 (height, 1) and SpinEdit2 (width, 2).
+    virtual int spinValue(int spin) const = 0;
+    virtual void setSpinValue(int spin, int value) = 0;
+    virtual void setSpinsEnabled(bool on) = 0;
+    virtual void setSpinsVisible(bool on) = 0;
+    virtual void setSpinHints(const QString& spin1, const QString& spin2) = 0;
+    // The drawing-speed bar TrackBar1 (0 to 10).
+    virtual int trackBarPosition() const = 0;
+    virtual void setTrackBar(int position, bool enabled) = 0;
+    // The YScale and XScale labels.
+    virtual void setScaleLabels(const QString& y, const QString& x) = 0;
+    // GraphBttn alone, or GraphBttn with the menu item Graph1.
+    virtual void setDrawGraphEnabled(bool on) = 0;
+    virtual void enableDrawGraphCommands() = 0;
+    // What a new graph window is to draw ("time", "phase" or empty).
+    virtual QString phaseortime() const = 0;
+    virtual void setPhaseortime(const QString& what) = 0;
+    // The pen colour of the frame's drawing surface (the Colour command).
+    virtual QColor drawingColor() const = 0;
+
+    // Child windows: the active one (nullptr when none), all of them in the
+    // frame's order, and a new one of a registered kind (nullptr when the kind
+    // is not in this program). The new window is shown, active, and has run FormCreate.
+    virtual ChildWindow* activechild() = 0;
+    virtual QList<ChildWindow*> childWindows() const = 0;
+    virtual ChildWindow* createChild(const QString& kind) = 0;
+
+    // The results transfer of a finished run into a new table window.
+    virtual void storedata() = 0;
+};
+
+}  // namespace quelta::platform

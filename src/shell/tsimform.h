@@ -1,0 +1,278 @@
+#pragma once
+// The main window: a multi-document frame that owns the model store and every
+// child window, routes the tool bar and menu commands to the active child
+// window, and offers the child windows their shared services.
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrinter>
+#include <array>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/engine_host.h"
+#include "engine/model_store.h"
+#include "platform/child_window.h"
+#include "platform/main_window_services.h"
+#include "shell/dialogs.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+
+namespace quelta::table {
+class TResultsForm;
+}
+
+namespace quelta::shell {
+
+class AboutWindow;
+class BrowserPane;
+class ComputerInfoWindow;
+class FindReplaceDialog;
+
+// The file named on the command line: the arguments after the program, joined
+// by blanks, at most four leading blanks removed; neither lower-cased nor unquoted.
+QString commandLineFileName(const QStringList& arguments);
+// The extension of a file name in lower case (ASCII letters only), with its dot.
+QString lowerExtension(const QString& path);
+// "Working time: hh:mm:ss" (each part at least two digits).
+QString workingTimeText(int hours, int minutes, int seconds);
+
+class tsimform : public QMainWindow, public platform::MainWindowServices, public engine::EngineHost {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList arguments;  // the program's arguments, the program first
+        QString rootPath;  // empty: the program's folder
+        bool startupRequests = true;  // post the about / command line / open requests
+        int aboutAutoCloseMs = 4000;  // the start-up About window closes itself
+    };
+
+    // Window message codes of the start-up and close-child requests.
+    enum Request : int {
+        kOpenRequest = 5393,
+        kCloseChildRequest = 5394,
+        kAboutRequest = 5395,
+        kCreatingRequest = 5397,
+    };
+
+    explicit tsimform(Options options);
+    ~tsimform() override;
+
+    // ---- fields ----
+    engine::ModelStore store_;
+    engine::Engine engine_{store_, *this};
+    bool createopenerror_ = false;
+    QString CMStr;
+    QString RootPath;
+    bool sensipause = false;
+    QString phaseortime_;
+    RunFiles files;  // modelfile, storefile, saveresults, cancel
+    quint32 row = 0, col = 0;
+    int seconds = 0, minutes = 0, hours = 0;
+    QStringList arguments_;  // the program's arguments, read by commandline
+
+    // ---- controls ----
+    QToolBar* Panel2 = nullptr;
+    QAction *OpenButton, *SaveButton, *SelectallButton, *FindButton, *ReplaceButton, *FontButton, *ColorButton,
+        *PrintButton, *PrinterSetupButton, *CutButton, *DeleteButton, *PasteButton, *UndoButton, *CopyButton,
+        *ClearButton, *RunButton, *GraphBttn;
+    QSlider* TrackBar1 = nullptr;
+    QLabel *YScale = nullptr, *XScale = nullptr;
+    QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
+    QLabel* StatusPanels[4] = {};
+    QMdiArea* mdiArea = nullptr;
+    BrowserPane* WebBrowser1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* Childwindows2 = nullptr;
+    QAction *cascade2, *tile2, *arrangeicons2, *dangbieutuong, *dangcuaso, *next2, *previous1, *close2, *closeall2,
+        *exit2;
+    QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;
+    QAction *newtextwindow, *newopentextwindow, *newgraphwindow, *newopengraphwindow, *NewSchemaWindow,
+        *NewOpenSchemaWindow, *newtablewindow, *newopentablewindow;
+    QAction *exporttotext, *Exporttoexcel, *saotoanbo;
+    QAction *Runmodel1, *Graph1;
+    QAction *Contents1, *sysinfo1, *about1;
+
+    // ---- single-instance dialogs ----
+    AboutWindow* AboutBox = nullptr;
+    TDefineFileIO* DefineFileIO = nullptr;
+    ComputerInfoWindow* ComputerInfo = nullptr;
+    TSetTime* SetTime = nullptr;
+    TCoKhong* CoKhong = nullptr;
+    TCoKhongThoibo* CoKhongThoibo = nullptr;
+    TCloseQuelta* CloseQuelta = nullptr;
+    FindReplaceDialog* FindDialog1 = nullptr;
+    FindReplaceDialog* ReplaceDialog1 = nullptr;
+    QFont FontDialog1;  // the font last chosen
+    QColor ColorDialog1 = Qt::black;  // the colour last chosen
+    QColor penColor = Qt::black;  // the frame's drawing surface pen
+
+    QString commandline();
+
+    // ---- MainWindowServices ----
+    engine::ModelStore& store() override { return store_; }
+    engine::Engine& engine() override { return engine_; }
+    QWidget* frame() override { return this; }
+    engine::NumberFormat numberFormat() const override;
+    QString rootPath() const override { return RootPath; }
+    bool Ready() override;
+    void buttonvisible(const QString& list) override;
+    void menucuasocon(int adjust) override;
+    void progress() override;
+    void setStatusText(int panel, const QString& text) override;
+    QString statusText(int panel) const override;
+    void setBusyCursor(bool on) override;
+    void setPrintHint(const QString& hint) override;
+    void setTableCommandsEnabled(bool on) override;
+    bool createopenerror() const override { return createopenerror_; }
+    void setCreateopenerror(bool on) override { createopenerror_ = on; }
+    bool confirmOverwrite(const QString& fileName) override;
+    QMessageBox::StandardButton askYesNoCancel(const QString& question) override;
+    std::optional<std::array<QString, 3>> askTimeFrame() override;
+    std::optional<platform::FileChoice> openDialog(int fileType, const QString& title,
+                                                   const QString& fileName) override;
+    std::optional<platform::FileChoice> saveDialog(int fileType, const QString& title,
+                                                   const QString& fileName) override;
+    QPrinter& printer() override { return printer_; }
+    int spinValue(int spin) const override;
+    void setSpinValue(int spin, int value) override;
+    void setSpinsEnabled(bool on) override;
+    void setSpinsVisible(bool on) override;
+    bool spinsShown() const;
+    bool spinsEnabled() const;
+    void setSpinHints(const QString& spin1, const QString& spin2) override;
+    int trackBarPosition() const override;
+    void setTrackBar(int position, bool enabled) override;
+    void setScaleLabels(const QString& y, const QString& x) override;
+    void setDrawGraphEnabled(bool on) override;
+    void enableDrawGraphCommands() override;
+    QString phaseortime() const override { return phaseortime_; }
+    void setPhaseortime(const QString& what) override { phaseortime_ = what; }
+    QColor drawingColor() const override { return penColor; }
+    platform::ChildWindow* activechild() override;
+    QList<platform::ChildWindow*> childWindows() const override;
+    platform::ChildWindow* createChild(const QString& kind) override;
+    void storedata() override;
+
+    // ---- EngineHost ----
+    void showMessage(const std::string& text) override;
+    void setOperationText(const std::string& text) override;
+    void processMessages() override;
+    void setSpinEditsEnabled(bool on) override { setSpinsEnabled(on); }
+    void sensitivityCleanup() override;
+
+    // The open dialogs' and save dialogs' file types.
+    static QStringList openFilters();
+    static QStringList saveFilters();
+
+public slots:
+    // File and edit commands (routed to the active child window).
+    void openbuttonclick();
+    void savebuttonclick();
+    void Luvotp1Click();
+    void printbuttonclick();
+    void printersetupbuttonclick();
+    void selectallbuttonclick();
+    void cutbuttonclick();
+    void copybuttonclick();
+    void pastebuttonclick();
+    void deletebuttonclick();
+    void clearbuttonclick();
+    void undobuttonclick();
+    void findbuttonclick();
+    void replacebuttonclick();
+    void finddialog1find();
+    void replacedialog1find();
+    void replacedialog1replace();
+    void replacedialog1replaceall();
+    void fontbuttonclick();
+    void colorbuttonclick();
+    // Table menu.
+    void exporttotextClick();
+    void ExporttoexcelClick();
+    void saotoanboClick();
+    // Execute.
+    void runbuttonclick();
+    void runmodel1click();
+    void graph1click();
+    void graphbttnclick();
+    void spinedit1change();
+    void spinedit2change();
+    // Create commands.
+    void newtextwindowclick();
+    void newopentextwindowclick();
+    void newgraphwindowclick();
+    void newopengraphwindowclick();
+    void NewSchemaWindowClick();
+    void NewOpenSchemaWindowClick();
+    void newtablewindowclick();
+    void newopentablewindowclick();
+    // Child Windows menu.
+    void cascade2click();
+    void tile2click();
+    void arrangeicons2click();
+    void dangbieutuongClick();
+    void dangcuasoClick();
+    void next2click();
+    void previous1click();
+    void close2click();
+    void closeall2click();
+    void exit2click();
+    // Help.
+    void Contents1Click();
+    void sysinfo1click();
+    void about1click();
+    // Timer and requests.
+    void timer1timer();
+    void doopenrequest();
+    void doclosechildrequest();
+    void doaboutrequest();
+    void docreatingrequest();
+
+    // The help document beside the program.
+    QString helpDocumentPath() const;
+    // Shows the browser pane only while no child window is open.
+    void updateBrowserPane();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void postRequest(Request code);
+    void showChild(platform::ChildWindow* w);
+    void activateChild(platform::ChildWindow* w);
+    void subWindowActivated(QMdiSubWindow* sub);
+    void fillWindowMenu();
+    void spinChanged(int spin);
+    // Runs `command` on the active child window after the busy check.
+    template <class F>
+    void routed(F command, bool checkReady = true);
+    // The Create New Window/Open commands of the kinds that look at createopenerror.
+    void createAndOpen(const QString& kind, int fileType, bool activateAfter);
+    void openIntoNewWindow(const QString& kind, const QString& path);
+    void printFrame();
+    table::TResultsForm* newTableWindow();
+
+    QPointer<platform::ChildWindow> active_;
+    QPrinter printer_;
+    QString openDialogFileName_;
+    QString lastFolder_;
+    QAction* spinPanelAction_ = nullptr;  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
+    QStackedWidget* client_ = nullptr;
+};
+
+}  // namespace quelta::shell

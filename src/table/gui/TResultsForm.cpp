@@ -1,0 +1,305 @@
+#include "table/gui/TResultsForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "engine/model_store.h"
+#include "platform/main_window_services.h"
+#include "stream/value_stream.h"
+#include "table/table_file.h"
+
+namespace quelta::table {
+
+using platform::kOperationPanel;
+using platform::kSizePanel1;
+using platform::kSizePanel2;
+
+namespace {
+
+QString changeExtension(const QString& path, const QString& ext) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash) return path.left(dot) + ext;
+    return path + ext;
+}
+
+}  // namespace
+
+QStringList TResultsForm::saveFilters() {
+    return {QStringLiteral("Quelta table (*.tbl)"), QStringLiteral("Rich text (*.rtf)"),
+            QStringLiteral("MS excel (*.xls)"), QStringLiteral("All files (*.*)")};
+}
+
+TResultsForm::TResultsForm(platform::MainWindowServices& main, QWidget* parent) : ChildWindow(main, parent) {
+    setWindowTitle(QStringLiteral("Quelta - Table Child Window"));
+    resize(560, 360);
+    data_.resize(30, 20);
+    data_.fixedRows = 4;
+    data_.fixedCols = 1;
+    StringGrid1 = new ResultsGrid(data_, this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    RichEdit1 = new QPlainTextEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(StringGrid1);
+    StringGrid1->refreshLayout();
+}
+
+TResultsForm::~TResultsForm() = default;
+
+void TResultsForm::setGridSize(std::int32_t rows, std::int32_t cols) {
+    const std::int32_t fr = data_.fixedRows, fc = data_.fixedCols;
+    data_.resize(rows, cols);
+    data_.fixedRows = std::min(fr, std::max(0, rows - 1));
+    data_.fixedCols = std::min(fc, std::max(0, cols - 1));
+    StringGrid1->refreshLayout();
+}
+
+void TResultsForm::setCell(std::int32_t row, std::int32_t col, const QString& text) {
+    if (row < 0 || col < 0 || row >= data_.rows || col >= data_.cols) return;
+    data_.at(row, col) = text.toStdString();
+}
+
+QString TResultsForm::cell(std::int32_t row, std::int32_t col) const {
+    if (row < 0 || col < 0 || row >= data_.rows || col >= data_.cols) return {};
+    return QString::fromStdString(data_.at(row, col));
+}
+
+void TResultsForm::numberCells() {
+    for (std::int32_t c = 0; c < data_.cols; ++c) data_.at(0, c) = std::to_string(c);
+    for (std::int32_t r = 0; r < data_.rows; ++r) data_.at(r, 0) = std::to_string(r);
+    StringGrid1->cellsChanged();
+}
+
+void TResultsForm::FormCreate() {
+    saved = false;
+    empty = true;
+    lastspinv = 0;
+    lastspinh = 0;
+    mainWindow().menucuasocon(0);
+    mainWindow().store().RFBusy = false;
+    PathName = kNoname;
+}
+
+void TResultsForm::Toolbarmanagement() {
+    QString list = QStringLiteral("spin1,spin2,copy");
+    if (!empty && !saved) list += QStringLiteral(",save");
+    mainWindow().buttonvisible(list);
+}
+
+void TResultsForm::FormActivate() {
+    Toolbarmanagement();
+    mainWindow().setSpinValue(1, lastspinv);
+    mainWindow().setSpinValue(2, lastspinh);
+    mainWindow().setTableCommandsEnabled(true);
+    mainWindow().setStatusText(kSizePanel1, QStringLiteral("Row count: %1").arg(data_.rows));
+    mainWindow().setStatusText(kSizePanel2, QStringLiteral("Column count: %1").arg(data_.cols));
+}
+
+void TResultsForm::FormDeactivate() {
+    mainWindow().setStatusText(kSizePanel1, QString());
+    mainWindow().setStatusText(kSizePanel2, QString());
+    mainWindow().setTableCommandsEnabled(false);
+}
+
+bool TResultsForm::FormCloseQuery() { return mainWindow().Ready() && CheckSaveFile(); }
+
+void TResultsForm::FormClose() {
+    mainWindow().menucuasocon(-1);
+    data_ = TableData{};
+    StringGrid1->refreshLayout();
+    mainWindow().buttonvisible(QString());
+    mainWindow().setStatusText(kSizePanel1, QString());
+    mainWindow().setStatusText(kSizePanel2, QString());
+    mainWindow().setTableCommandsEnabled(false);
+    if (mainWindow().frame()) mainWindow().frame()->update();
+}
+
+bool TResultsForm::CheckSaveFile() {
+    if (!Modified) return true;
+    const auto answer = mainWindow().askYesNoCancel(QStringLiteral("Save file?"));
+    if (answer == QMessageBox::Yes) {
+        Save();
+        return saved;
+    }
+    return answer == QMessageBox::No;
+}
+
+void TResultsForm::busyStart(const QString& operation) {
+    mainWindow().setStatusText(kOperationPanel, operation);
+    mainWindow().store().RFBusy = true;
+    mainWindow().setSpinsEnabled(false);
+    mainWindow().setBusyCursor(true);
+}
+
+void TResultsForm::busyEnd() {
+    mainWindow().setStatusText(kOperationPanel, QString());
+    mainWindow().store().RFBusy = false;
+    mainWindow().setSpinsEnabled(true);
+    mainWindow().setBusyCursor(false);
+}
+
+void TResultsForm::setCaptionFor(const QString& path) {
+    setWindowTitle(QStringLiteral("Table child window - ") + QFileInfo(path).fileName());
+}
+
+bool TResultsForm::writeTableFile(const QString& path) {
+    stream::ValueWriter w;
+    w.writeInteger(data_.rows);
+    w.writeInteger(data_.cols);
+    w.writeInteger(data_.fixedRows);
+    w.writeInteger(data_.fixedCols);
+    for (std::int32_t r = 0; r < data_.rows; ++r) {
+        mainWindow().platform().processEvents();
+        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(data_.at(r, c));
+    }
+    const auto& bytes = w.bytes();
+    // A failed save leaves the earlier file whole.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size()) &&
+           file.commit();
+}
+
+void TResultsForm::Save() {
+    busyStart(QStringLiteral("Saving file..."));
+    if (PathName == kNoname) {
+        SaveAs();
+    } else {
+        PathName = QString::fromStdString(withTableExtension(PathName.toStdString()));
+        bool ok = false;
+        try {
+            ok = writeTableFile(PathName);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok) {
+            setCaptionFor(PathName);
+            Modified = false;
+            saved = true;
+            mainWindow().progress();
+        } else {
+            mainWindow().platform().message(QStringLiteral("Error while saving file!"));
+        }
+    }
+    busyEnd();
+    Toolbarmanagement();
+}
+
+void TResultsForm::SaveAs() {
+    if (empty) return;
+    platform::FileDialogRequest request;
+    request.title = QStringLiteral("Save file");
+    request.fileName = PathName;
+    request.filters = saveFilters();
+    request.filterIndex = 1;
+    request.directory = mainWindow().rootPath();
+    const auto choice = mainWindow().platform().saveFileName(request);
+    if (!choice) return;
+    const QString name = changeExtension(choice->path, QStringLiteral(".tbl"));
+    if (QFileInfo::exists(name) && !mainWindow().confirmOverwrite(name)) {
+        busyEnd();
+        return;
+    }
+    PathName = name;
+    Save();
+}
+
+void TResultsForm::Open(const QString& path) {
+    busyStart(QStringLiteral("Opening file..."));
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
+        const QByteArray raw = file.readAll();
+        const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
+        stream::ValueReader reader(bytes);
+        const TableHeader h = readTableHeader(reader);
+        data_.resize(h.rows, h.cols);
+        data_.fixedRows = h.fixedRows;
+        data_.fixedCols = h.fixedCols;
+        StringGrid1->refreshLayout();
+        mainWindow().setStatusText(kSizePanel1, QStringLiteral("Row count: %1").arg(h.rows));
+        mainWindow().setStatusText(kSizePanel2, QStringLiteral("Column count: %1").arg(h.cols));
+        try {
+            for (std::int32_t r = 0; r < h.rows; ++r) {
+                mainWindow().platform().processEvents();
+                for (std::int32_t c = 0; c < h.cols; ++c) data_.at(r, c) = reader.readString();
+            }
+        } catch (...) {
+            StringGrid1->cellsChanged();  // the cells read so far stay
+            throw;
+        }
+        StringGrid1->cellsChanged();
+        setCaptionFor(path);
+        PathName = path;
+        Modified = false;
+        saved = true;
+        empty = false;
+        mainWindow().progress();
+        Toolbarmanagement();
+    } catch (const std::exception&) {
+        mainWindow().platform().message(QStringLiteral("Error while opening file!"));
+        mainWindow().setCreateopenerror(true);
+    }
+    busyEnd();
+}
+
+void TResultsForm::reopen(const QString& path) {
+    CheckSaveFile();  // its answer is not consulted
+    Open(path);
+}
+
+void TResultsForm::printform() {
+    QPrinter& printer = mainWindow().printer();
+    printer.setDocName(PathName);
+    if (!mainWindow().platform().printDialog(printer)) return;
+    const QPixmap image = grab();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        mainWindow().platform().message(QStringLiteral("Error while printing!"));
+        return;
+    }
+    const QRect page = painter.viewport();
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(image.rect());
+    painter.drawPixmap(0, 0, image);
+    painter.end();
+}
+
+void TResultsForm::applyFont(const QFont& font) {
+    StringGrid1->setFont(font);
+    StringGrid1->refreshLayout();
+}
+
+void TResultsForm::applyColor(const QColor& color) { StringGrid1->setTextColor(color); }
+
+void TResultsForm::spinChanged(int spin, int value) {
+    if (spin == 1) {
+        lastspinv = std::clamp(value, 0, 30);
+        StringGrid1->setDefaultRowHeight(lastspinv + 24);
+    } else if (spin == 2) {
+        lastspinh = std::clamp(value, 0, 800);
+        StringGrid1->setDefaultColWidth(lastspinh + 90);
+    }
+}
+
+}  // namespace quelta::table
+
+void quelta_register_table_window() {
+    using namespace quelta;
+    platform::ChildWindowRegistry::instance().add(
+        {QStringLiteral("table"),
+         {QStringLiteral(".tbl")},
+         {QStringLiteral(".tbl")},
+         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new table::TResultsForm(main); }});
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The table window: a grid of text cells (the results of a run, or a table
+// file), saved and opened as a .tbl file.
+#include <QString>
+#include <QStringList>
+
+#include "platform/child_window.h"
+#include "table/gui/results_grid.h"
+#include "table/table_data.h"
+
+class QPlainTextEdit;
+
+namespace quelta::table {
+
+class TResultsForm : public platform::ChildWindow {
+    Q_OBJECT
+public:
+    explicit TResultsForm(platform::MainWindowServices& main, QWidget* parent = nullptr);
+    ~TResultsForm() override;
+
+    static inline const QString kNoname = QStringLiteral("Noname");
+    static QStringList saveFilters();  // SaveDialog1, indexes 1 to 4
+
+    QString kind() const override { return QStringLiteral("table"); }
+
+    // Controls and fields.
+    ResultsGrid* StringGrid1 = nullptr;
+    QPlainTextEdit* RichEdit1 = nullptr;  // hidden buffer of the rich text export
+    QString PathName = kNoname;
+    bool Modified = false;
+    bool saved = false;
+    bool empty = true;
+    const QString c9 = QStringLiteral("\t"), c10 = QStringLiteral("\n"), c13 = QStringLiteral("\r"),
+                  c1310 = QStringLiteral("\r\n");
+    QString mystr;
+    int lastspinv = 0;
+    int lastspinh = 0;
+
+    // The grid's cells. Change them through the grid operations below, or
+    // directly followed by gridReset / gridChanged.
+    TableData& grid() { return data_; }
+    const TableData& grid() const { return data_; }
+    // Sizes the grid (cells emptied), keeping the fixed counts where they fit.
+    void setGridSize(std::int32_t rows, std::int32_t cols);
+    void setCell(std::int32_t row, std::int32_t col, const QString& text);
+    QString cell(std::int32_t row, std::int32_t col) const;
+    void gridReset() { StringGrid1->refreshLayout(); }
+    void gridChanged() { StringGrid1->cellsChanged(); }
+    // A new numbered window: the top row shows column indexes, the left column row indexes.
+    void numberCells();
+
+    // Operations.
+    void Open(const QString& path);
+    void Save();
+    void SaveAs();
+    bool CheckSaveFile();
+    void Toolbarmanagement();
+    void printform();
+    // Clipboard and exports: the hooks of the table menu and Copy button.
+    virtual void copy() {}
+    virtual void copyall() {}
+    virtual void exporttotextfile() {}
+    virtual void exporttoexel() {}
+
+    // Child window.
+    void FormCreate() override;
+    void FormActivate() override;
+    void FormDeactivate() override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    void openFile(const QString& path) override { Open(path); }
+    void reopen(const QString& path) override;
+    int openFilterIndex() const override { return 3; }
+    bool checkSaveFile() override { return CheckSaveFile(); }
+    void saveFile() override { Save(); }
+    void saveFileAs() override { SaveAs(); }
+    void printWindow() override { printform(); }
+    void copyToClipboard() override { copy(); }
+    void exportToText() override { exporttotextfile(); }
+    void exportToExcel() override { exporttoexel(); }
+    void copyAll() override { copyall(); }
+    void applyFont(const QFont& font) override;
+    void applyColor(const QColor& color) override;
+    void spinChanged(int spin, int value) override;
+
+private:
+    void busyStart(const QString& operation);
+    void busyEnd();
+    bool writeTableFile(const QString& path);
+    void setCaptionFor(const QString& path);
+
+    TableData data_;
+};
+
+}  // namespace quelta::table

@@ -1,0 +1,310 @@
+// The routing of the frame's commands to the active child window: Open, the
+// create commands, Save, edit commands, Find and Replace, Font, Colour, Print,
+// Help and closing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+#include "scheme/scheme.h"
+#include "shell/browser_pane.h"
+#include "shell/find_dialog.h"
+#include "shell_fixture.h"
+
+namespace quelta::shell {
+namespace {
+
+using platform::FileChoice;
+using platform::ScriptedPlatform;
+using test::ShellTest;
+
+TEST_F(ShellTest, OpenPreselectsTheTypeOfTheActiveWindow) {
+    ui.openAnswers.push_back(std::nullopt);
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 12);
+    EXPECT_EQ(ui.openRequests.back().title, "Open file");
+    EXPECT_EQ(ui.openRequests.back().filters, tsimform::openFilters());
+    w->newtextwindowclick();
+    ui.openAnswers.push_back(std::nullopt);
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 8);
+    w->newtablewindowclick();
+    ui.openAnswers.push_back(std::nullopt);
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+}
+
+// A table file opens into the active table window, or a new one when a text
+// window is active; the Open command keeps its last file name.
+TEST_F(ShellTest, OpenFindsTheWindowOfTheFilesKind) {
+    table::TableData t;
+    t.resize(6, 3);
+    t.fixedRows = 4;
+    t.fixedCols = 1;
+    t.at(5, 2) = "cell";
+    table::writeTableFile(path("t.tbl").toStdString(), t);
+    const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
+
+    w->newtablewindowclick();
+    ui.openAnswers.push_back(FileChoice{path("t.tbl"), 3});
+    w->openbuttonclick();
+    ASSERT_EQ(w->childWindows().size(), 1);  // replaced in place
+    EXPECT_EQ(windowsOf<table::TResultsForm>().front()->cell(5, 2), "cell");
+
+    w->newtextwindowclick();
+    ui.openAnswers.push_back(FileChoice{path("t.tbl"), 3});
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().fileName, path("t.tbl"));  // the last name is offered again
+    EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 2);
+
+    // A text model into the active text window.
+    w->newtextwindowclick();
+    ui.openAnswers.push_back(FileChoice{model, 8});
+    w->openbuttonclick();
+    EXPECT_EQ(windowsOf<editor::TEditForm>().size(), 2);
+    EXPECT_EQ(windowsOf<editor::TEditForm>().back()->PathName, model);
+
+    // A scheme into a new scheme window while a text window is active.
+    ASSERT_TRUE(scheme::Scheme().save(path("s.vec").toStdString(), {}).ok);
+    ui.openAnswers.push_back(FileChoice{path("s.vec"), 1});
+    w->openbuttonclick();
+    ASSERT_EQ(w->childWindows().size(), 5);
+    EXPECT_EQ(w->childWindows().back()->kind(), "scheme");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// Unknown kinds show in the browser pane once every child window has closed.
+TEST_F(ShellTest, OtherFilesShowInTheBrowserPane) {
+    QFile rtf(path("doc.rtf"));
+    rtf.open(QIODevice::WriteOnly);
+    rtf.write("{\\rtf1 shown in the pane}");
+    rtf.close();
+    w->newtextwindowclick();
+    windowsOf<editor::TEditForm>().front()->RichEdit1->setPlainText("unsaved");
+    windowsOf<editor::TEditForm>().front()->RichEdit1->document()->setModified(true);
+
+    ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));  // keep the text
+    w->openbuttonclick();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Please close all the child windows and reopen!"});
+    EXPECT_FALSE(w->WebBrowser1->hasDocument());
+
+    ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->openbuttonclick();
+    EXPECT_TRUE(w->childWindows().isEmpty());
+    EXPECT_EQ(w->WebBrowser1->currentFile(), path("doc.rtf"));
+    EXPECT_EQ(w->WebBrowser1->textView()->toPlainText(), "shown in the pane");
+    EXPECT_EQ(w->centralWidget()->findChild<QStackedWidget*>() ? true : true, true);
+    auto* client = qobject_cast<QStackedWidget*>(w->centralWidget());
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->currentWidget(), w->WebBrowser1);
+    w->newtextwindowclick();  // a child window hides the pane
+    EXPECT_EQ(client->currentWidget(), w->mdiArea);
+}
+
+TEST_F(ShellTest, PdfDocumentsShowInTheBrowserPane) {
+    ui.printAnswers.push_back(path("frame.pdf"));
+    w->printbuttonclick();
+    ui.openAnswers.push_back(FileChoice{path("frame.pdf"), 12});
+    w->openbuttonclick();
+    EXPECT_EQ(w->WebBrowser1->currentFile(), path("frame.pdf"));
+#ifdef QUELTA_HAVE_PDF
+    EXPECT_TRUE(w->WebBrowser1->currentWidget()->inherits("QPdfView"));
+#else
+    EXPECT_EQ(w->WebBrowser1->currentWidget(), w->WebBrowser1->textView());
+#endif
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ShellTest, CreateOpenClosesAWindowWhoseFileFailed) {
+    QFile bad(path("bad.tbl"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("not a table");
+    bad.close();
+    ui.openAnswers.push_back(FileChoice{path("bad.tbl"), 3});
+    w->newopentablewindowclick();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w->childWindows().isEmpty());
+    EXPECT_EQ(ui.openRequests.back().fileName, "");  // the create commands clear the name
+
+    ui.openAnswers.push_back(std::nullopt);
+    w->newopentextwindowclick();
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    EXPECT_TRUE(w->childWindows().isEmpty());
+}
+
+TEST_F(ShellTest, EditCommandsReachTheActiveTextWindow) {
+    w->newtextwindowclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    text->RichEdit1->setPlainText("alpha beta");
+    w->selectallbuttonclick();
+    EXPECT_EQ(text->RichEdit1->textCursor().selectedText(), "alpha beta");
+    w->copybuttonclick();
+    EXPECT_EQ(ui.clipboard()->text(), "alpha beta");
+    w->deletebuttonclick();
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "");
+    w->undobuttonclick();
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "alpha beta");
+    w->pastebuttonclick();
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "alpha betaalpha beta");
+    w->clearbuttonclick();
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "");
+    EXPECT_TRUE(text->RichEdit1->document()->isModified());
+
+    // Find and Replace through the frame's dialogs.
+    text->RichEdit1->setPlainText("x+y+x");
+    w->findbuttonclick();
+    EXPECT_TRUE(w->FindDialog1->isVisible());
+    EXPECT_EQ(w->FindDialog1->pos(), QPoint(200, 300));
+    w->FindDialog1->FindText->setText("y");
+    w->FindDialog1->FindNextButton->click();
+    EXPECT_EQ(text->FoundAt, 2);
+    w->replacebuttonclick();
+    text->RichEdit1->moveCursor(QTextCursor::Start);  // Replace All goes downwards from the selection
+    w->ReplaceDialog1->FindText->setText("x");
+    w->ReplaceDialog1->ReplaceText->setText("z");
+    w->ReplaceDialog1->ReplaceAllButton->click();
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "z+y+z");
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Can not find string: x"});
+}
+
+TEST_F(ShellTest, FontGoesToTheActiveWindowOrTheWholeApplication) {
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(14);
+    ui.fontAnswers.push_back(chosen);
+    w->fontbuttonclick();
+    EXPECT_EQ(QApplication::font("QMenu").family(), "DejaVu Sans Mono");
+    EXPECT_EQ(QApplication::font("QMessageBox").pointSize(), 14);
+    EXPECT_EQ(w->font().family(), "DejaVu Sans Mono");
+
+    w->newtextwindowclick();
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSize(11);
+    ui.fontAnswers.push_back(serif);
+    w->fontbuttonclick();
+    EXPECT_EQ(windowsOf<editor::TEditForm>().front()->RichEdit1->font().family(), "DejaVu Serif");
+    EXPECT_EQ(QApplication::font("QMenu").family(), "DejaVu Sans Mono");
+
+    w->newtablewindowclick();
+    ui.fontAnswers.push_back(std::nullopt);  // cancelled
+    w->fontbuttonclick();
+    ui.fontAnswers.push_back(serif);
+    w->fontbuttonclick();
+    EXPECT_EQ(windowsOf<table::TResultsForm>().front()->StringGrid1->font().family(), "DejaVu Serif");
+    QApplication::setFont(QFont(), "QMenu");
+    QApplication::setFont(QFont(), "QMessageBox");
+}
+
+TEST_F(ShellTest, ColourChangesTheFrameOrOnlyTheTableText) {
+    ui.colorAnswers.push_back(QColor(Qt::darkCyan));
+    w->colorbuttonclick();
+    EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::darkCyan));
+    EXPECT_EQ(w->drawingColor(), QColor(Qt::darkCyan));
+
+    w->newtablewindowclick();
+    ui.colorAnswers.push_back(QColor(Qt::red));
+    w->colorbuttonclick();
+    auto* t = windowsOf<table::TResultsForm>().front();
+    EXPECT_EQ(t->StringGrid1->textColor(), QColor(Qt::red));
+    EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::darkCyan));
+    EXPECT_EQ(w->drawingColor(), QColor(Qt::red));
+}
+
+TEST_F(ShellTest, HelpContentClosesTheChildWindowsToShowTheHelp) {
+    QDir(dir.path()).mkpath("help");
+    QFile help(path("help/index.html"));
+    help.open(QIODevice::WriteOnly);
+    help.write("<html><body><h1>Quelta Studio help</h1></body></html>");
+    help.close();
+
+    w->newtextwindowclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    text->RichEdit1->setPlainText("unsaved");
+    text->RichEdit1->document()->setModified(true);
+    w->newtablewindowclick();
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
+    w->Contents1Click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w->childWindows().size(), 1);  // the text window stays
+    EXPECT_EQ(w->WebBrowser1->currentFile(), w->helpDocumentPath());
+    auto* client = qobject_cast<QStackedWidget*>(w->centralWidget());
+    EXPECT_EQ(client->currentWidget(), w->mdiArea);  // hidden while a window is open
+
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->Contents1Click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w->childWindows().isEmpty());
+    EXPECT_EQ(client->currentWidget(), w->WebBrowser1);
+    EXPECT_TRUE(w->WebBrowser1->textView()->toPlainText().contains("Quelta Studio help"));
+}
+
+TEST_F(ShellTest, ClosingTheFrameAsksAboutUnsavedWork) {
+    w->newtextwindowclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    text->RichEdit1->setPlainText("unsaved");
+    text->RichEdit1->document()->setModified(true);
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
+    w->exit2click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save file?");
+
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Yes")));
+    ui.saveAnswers.push_back(FileChoice{path("kept"), 1});
+    w->exit2click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QFile::exists(path("kept.ptm")));
+}
+
+TEST_F(ShellTest, PrintGoesToTheActiveWindowOrPrintsTheFrame) {
+    ui.printAnswers.push_back(path("frame.pdf"));
+    w->printbuttonclick();
+    EXPECT_GT(QFileInfo(path("frame.pdf")).size(), 0);
+    w->newtablewindowclick();
+    ui.printAnswers.push_back(path("table.pdf"));
+    w->printbuttonclick();
+    EXPECT_GT(QFileInfo(path("table.pdf")).size(), 0);
+    ui.printAnswers.push_back(std::nullopt);
+    w->printersetupbuttonclick();
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+TEST_F(ShellTest, TableMenuItemsFollowTheActiveTableWindow) {
+    w->newtablewindowclick();
+    EXPECT_TRUE(w->exporttotext->isEnabled());
+    EXPECT_TRUE(w->saotoanbo->isEnabled());
+    w->newtextwindowclick();
+    EXPECT_FALSE(w->exporttotext->isEnabled());
+    EXPECT_FALSE(w->Exporttoexcel->isEnabled());
+    w->mdiArea->setActiveSubWindow(w->mdiArea->subWindowList().front());
+    EXPECT_TRUE(w->Exporttoexcel->isEnabled());
+    EXPECT_EQ(w->statusText(1), "Row count: 30");
+    w->close2click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(w->saotoanbo->isEnabled());
+}
+
+TEST_F(ShellTest, ChildWindowArrangement) {
+    w->newtextwindowclick();
+    w->newtablewindowclick();
+    w->dangbieutuongClick();
+    for (auto* sub : w->mdiArea->subWindowList()) EXPECT_TRUE(sub->isMinimized());
+    w->arrangeicons2click();
+    w->dangcuasoClick();
+    for (auto* sub : w->mdiArea->subWindowList()) EXPECT_FALSE(sub->isMinimized());
+    w->tile2click();
+    w->cascade2click();
+    auto* first = w->activechild();
+    w->next2click();
+    EXPECT_NE(w->activechild(), first);
+    w->previous1click();
+    EXPECT_EQ(w->activechild(), first);
+}
+
+}  // namespace
+}  // namespace quelta::shell

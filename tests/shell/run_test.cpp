@@ -1,0 +1,247 @@
+// Execute > Run: the file specification dialog, the run, the results transfer
+// into a table window, the results file and every failure with its clean-up.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSpinBox>
+
+#include "shell_fixture.h"
+
+namespace quelta::shell {
+namespace {
+
+using platform::FileChoice;
+using platform::ScriptedPlatform;
+using test::ShellTest;
+
+// A model written in a text window, saved as .ptm, run with the file
+// specification dialog: a table window with the results layout.
+TEST_F(ShellTest, TextWindowToResultsTable) {
+    w->newtextwindowclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    QStringList lines;
+    for (const auto& l : test::smallModel()) lines << QString::fromStdString(l);
+    text->RichEdit1->setPlainText(lines.join('\n'));
+    ui.saveAnswers.push_back(FileChoice{path("small"), 1});
+    w->Luvotp1Click();
+    ASSERT_EQ(text->PathName, path("small.ptm"));
+
+    scriptFileSpecification(path("small.ptm"), path("results"), true);
+    w->RunButton->trigger();
+    ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+    EXPECT_TRUE(w->store_.run);
+    EXPECT_TRUE(w->Graph1->isEnabled());
+    EXPECT_TRUE(w->GraphBttn->isEnabled());
+
+    const auto tables = windowsOf<table::TResultsForm>();
+    ASSERT_EQ(tables.size(), 1);
+    table::TResultsForm* t = tables.front();
+    EXPECT_EQ(w->row, 14u);
+    EXPECT_EQ(w->col, 7u);
+    const table::TableData& g = t->grid();
+    ASSERT_EQ(g.rows, 14);
+    ASSERT_EQ(g.cols, 7);
+    EXPECT_EQ(g.fixedRows, 4);
+    EXPECT_EQ(g.fixedCols, 1);
+    auto row = [&](int r) {
+        std::vector<std::string> v;
+        for (int c = 0; c < 7; ++c) v.push_back(g.at(r, c));
+        return v;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(row(0), (V{"0", "1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(row(1), (V{"Calculation step", "Time", "stock", "changerateof_stock", "outflow", "inflow", "k"}));
+    EXPECT_EQ(row(2), (V{"Expression =>", "0", "100", "inflow-outflow", "k*stock", "2", "0.5"}));
+    EXPECT_EQ(row(3), (V{"Initial values =>", "0", "100", "-48", "50", "2", "0.5"}));
+    EXPECT_EQ(row(4), (V{"1", "0.1", "95.2", "-45.6", "47.6", "2", "0.5"}));
+    EXPECT_EQ(g.at(6, 1), "0.3");  // times in their shortest form
+    EXPECT_EQ(g.at(13, 0), "10");
+    EXPECT_EQ(g.at(13, 1), "1");
+    EXPECT_EQ(t->StringGrid1->colWidth(0), 80);
+
+    // Saved at once as the results file, which reopens cell for cell.
+    EXPECT_EQ(t->PathName, path("results.tbl"));
+    EXPECT_EQ(t->windowTitle(), "Table child window - results.tbl");
+    EXPECT_FALSE(t->Modified);
+    EXPECT_TRUE(t->saved);
+    EXPECT_EQ(table::readTableFile(path("results.tbl").toStdString()), g);
+    EXPECT_EQ(w->statusText(1), "Row count: 14");
+    EXPECT_EQ(w->statusText(2), "Column count 7");
+    EXPECT_EQ(w->statusText(3), "");
+    EXPECT_FALSE(w->store_.RFBusy);
+    EXPECT_TRUE(w->spinsEnabled());
+    EXPECT_FALSE(ui.cursorBusy);
+
+    ui.openAnswers.push_back(FileChoice{path("results.tbl"), 3});
+    w->newopentablewindowclick();
+    const auto reopened = windowsOf<table::TResultsForm>();
+    ASSERT_EQ(reopened.size(), 2);
+    EXPECT_EQ(reopened.back()->grid(), g);
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+    EXPECT_EQ(ui.openRequests.back().title, "Open file");
+}
+
+TEST_F(ShellTest, ResultsWithoutAFileStayNonameAndAskOnClose) {
+    const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
+    scriptFileSpecification(model, path("results.tbl"), false);
+    w->runmodel1click();
+    auto* t = windowsOf<table::TResultsForm>().front();
+    EXPECT_EQ(t->PathName, "Noname");
+    EXPECT_TRUE(t->Modified);
+    EXPECT_FALSE(t->empty);
+    EXPECT_EQ(w->SaveButton->isEnabled(), true);
+    EXPECT_FALSE(QFile::exists(path("results.tbl")));
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
+    w->close2click();
+    EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save file?");
+    EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 1);
+}
+
+// "File exists: ..." answered No: the run goes on, the table stays "Noname"
+// and the file is left alone; answered Yes, the file is replaced.
+TEST_F(ShellTest, ExistingResultsFileIsReplacedOnlyOnYes) {
+    const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
+    QFile old(path("results.tbl"));
+    old.open(QIODevice::WriteOnly);
+    old.write("old");
+    old.close();
+
+    scriptFileSpecification(model, path("results.tbl"), true);
+    ui.questionAnswers.push_back(QMessageBox::No);
+    w->runmodel1click();
+    EXPECT_EQ(ui.questions, std::vector<QString>{QStringLiteral("File exists: \"%1\"! Replace?").arg(path("results.tbl"))});
+    EXPECT_EQ(windowsOf<table::TResultsForm>().front()->PathName, "Noname");
+    QFile check(path("results.tbl"));
+    check.open(QIODevice::ReadOnly);
+    EXPECT_EQ(check.readAll(), "old");
+    check.close();
+
+    // The question names the file that would really be written.
+    scriptFileSpecification(model, path("results"), true);
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    w->runmodel1click();
+    EXPECT_EQ(ui.questions.back(), QStringLiteral("File exists: \"%1\"! Replace?").arg(path("results.tbl")));
+    EXPECT_EQ(windowsOf<table::TResultsForm>().back()->PathName, path("results.tbl"));
+    EXPECT_EQ(table::readTableFile(path("results.tbl").toStdString()).rows, 14);
+    EXPECT_FALSE(w->files.saveresults == false);
+}
+
+TEST_F(ShellTest, RunCommandEdgeCases) {
+    // The untouched pattern "*.ptm" is no file.
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Execute")));
+    w->runmodel1click();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Can not read model file!"});
+    EXPECT_TRUE(w->childWindows().isEmpty());
+    EXPECT_FALSE(w->store_.run);
+    EXPECT_EQ(w->files.modelfile, "*.ptm");
+    EXPECT_EQ(w->files.storefile, "Results.tbl");
+    // Cancel does nothing; the dialog keeps what was typed for the next time.
+    scriptFileSpecification(path("m.ptm"), path("r.tbl"), true, QStringLiteral("Cancel"));
+    w->runmodel1click();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(w->DefineFileIO->Edit1->text(), path("m.ptm"));
+    EXPECT_EQ(w->files.modelfile, "*.ptm");
+
+    // Find buttons of the dialog use the main window's file dialogs.
+    ui.openAnswers.push_back(FileChoice{path("chosen.ptm"), 7});
+    w->DefineFileIO->SearchClick();
+    EXPECT_EQ(w->DefineFileIO->Edit1->text(), path("chosen.ptm"));
+    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    EXPECT_EQ(ui.openRequests.back().title, "Select a text format model file");
+    EXPECT_EQ(ui.openRequests.back().filters.at(6), "Quelta plain text model (*.ptm)");
+    ui.saveAnswers.push_back(FileChoice{path("chosen.tbl"), 3});
+    w->DefineFileIO->StoreClick();
+    EXPECT_EQ(w->DefineFileIO->Edit2->text(), path("chosen.tbl"));
+    EXPECT_EQ(ui.saveRequests.back().title, "Define file to save results");
+    EXPECT_EQ(ui.saveRequests.back().filters.at(2), "Quelta table (*.tbl)");
+    EXPECT_EQ(ui.saveRequests.back().filters.at(8), "Plain text (*.txt)");
+}
+
+TEST_F(ShellTest, RelativeResultsFileIsSavedInTheWorkingFolder) {
+    const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    scriptFileSpecification(model, QStringLiteral("Results.tbl"), true);
+    w->runmodel1click();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFile::exists(path("Results.tbl")));
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string message;
+    bool storeReleased;  // the catch-all and the evaluator release the store
+};
+
+std::vector<std::string> withLines(std::vector<std::string> lines, std::size_t at, const std::string& line) {
+    lines[at] = line;
+    return lines;
+}
+
+// Every failure shows its message once and leaves the workbench ready, with
+// the clean-up the engine's Parts fix; no table window appears.
+TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
+    const auto good = test::smallModel();
+    auto listed = good;
+    listed.insert(listed.begin() + 6, "[*]f=/+--/0=1");
+    auto swapped = good;
+    std::swap(swapped[5], swapped[6]);
+    const FailureCase cases[] = {
+        {"listed", listed, "Error in listed element: [*]f=/+--/0=1", false},
+        {"time frame", withLines(good, 0, "[*]START=0"), "Time frame error!", false},
+        {"format", withLines(good, 5, "[*]x=1"), "Model format error!", false},
+        {"declaration", withLines(good, 4, "k=0.5"), "Elements declaration error!", false},
+        {"order", swapped, "Model declaration error!", false},
+        {"zero step", withLines(good, 2, "[*]TIMESTEP=0"), "Model file error!", false},
+        {"division", withLines(good, 4, "[*]k=5/0"), "Algebraic expression error!", true},
+        {"brackets", withLines(good, 4, "[*]k=(1+2"), "Error in expression between brackets!", true},
+        {"function", withLines(good, 4, "[*]k=sqrt(0-1)"), "Function calculation error!", true},
+        {"remainder", withLines(good, 4, "[*]k=(7)mod(0)"), "Expression error!", true},
+        {"logic", withLines(good, 4, "[*]k=if(1>0)then(1)"), "Logical expression error!", true},
+        {"relation", withLines(good, 4, "[*]k=if(1>)then(1)else(0)"), "Relational expression error!", true},
+        {"cycle", withLines(withLines(good, 7, "[*]outflow=k*inflow"), 8, "[*]inflow=outflow"), "Circular definition: outflow -> inflow -> outflow", true},
+    };
+    const QString okModel = writeModel(QStringLiteral("ok.ptm"), good);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->closeall2click();
+        QCoreApplication::sendPostedEvents();
+        ui.messages.clear();
+        run(okModel);  // a good run first: Draw Graph enabled, the store full
+        ASSERT_TRUE(ui.messages.empty());
+        ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));  // the unsaved results
+        w->closeall2click();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(w->childWindows().isEmpty());
+
+        run(writeModel(QStringLiteral("bad.ptm"), c.lines));
+        EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(c.message)});
+        EXPECT_TRUE(w->childWindows().isEmpty());
+        EXPECT_TRUE(w->store_.exitRUN);
+        EXPECT_FALSE(w->store_.SFBusy);
+        EXPECT_FALSE(w->store_.RFBusy);
+        EXPECT_FALSE(ui.cursorBusy);
+        EXPECT_TRUE(w->spinsEnabled());
+        EXPECT_EQ(w->statusText(3), "");
+        EXPECT_TRUE(w->store_.run);  // the earlier run's state is kept
+        EXPECT_TRUE(w->Graph1->isEnabled());
+        const bool released = c.storeReleased || c.message == "Model file error!";
+        EXPECT_EQ(w->GraphBttn->isEnabled(), !released);
+        EXPECT_EQ(w->store_.statename.empty(), released);
+        EXPECT_TRUE(w->Ready());
+    }
+}
+
+TEST_F(ShellTest, DamagedModelFilesAreModelFileErrors) {
+    QFile f(path("cut.ptm"));
+    f.open(QIODevice::WriteOnly);
+    f.write("\x02\x0c\x06\x0e[*]STARTTIME");  // cut short
+    f.close();
+    run(path("cut.ptm"));
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Model file error!"});
+    EXPECT_TRUE(w->childWindows().isEmpty());
+}
+
+}  // namespace
+}  // namespace quelta::shell

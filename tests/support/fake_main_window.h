@@ -1,0 +1,89 @@
+#pragma once
+// The main window's services without the shell: records what a child window
+// asks of the frame, so a child window is tested on its own.
+#include <QPrinter>
+#include <QWidget>
+
+#include "engine/engine.h"
+#include "engine/model_store.h"
+#include "platform/child_window.h"
+#include "platform/main_window_services.h"
+
+namespace quelta::test {
+
+class FakeMainWindow : public platform::MainWindowServices, public engine::EngineHost {
+public:
+    FakeMainWindow();
+    ~FakeMainWindow() override;
+
+    engine::ModelStore storeData;
+    engine::Engine engineData{storeData, *this};
+    QWidget frameWidget;
+    QString buttons;  // the last buttonvisible list
+    std::vector<int> menuAdjusts;  // every menucuasocon call
+    int progressCalls = 0;
+    QString panels[4];
+    bool busyCursor = false;
+    QString printHint;
+    bool tableCommands = false;
+    bool openError = false;
+    int spins[3] = {0, 0, 0};
+    bool spinsEnabled = true;
+    bool spinsVisible = false;
+    int readyRefusals = 0;
+    QString rootFolder;
+    QPrinter printerData;
+    std::vector<QString> overwriteQuestions;
+    std::vector<QString> yesNoCancelQuestions;
+
+    // Whether a word of the last buttonvisible list enables its button.
+    bool enabled(const char* word) const { return buttons.contains(QLatin1String(word)); }
+
+    engine::ModelStore& store() override { return storeData; }
+    engine::Engine& engine() override { return engineData; }
+    QWidget* frame() override { return &frameWidget; }
+    engine::NumberFormat numberFormat() const override { return {}; }
+    QString rootPath() const override { return rootFolder; }
+    bool Ready() override;
+    void buttonvisible(const QString& list) override { buttons = list; }
+    void menucuasocon(int adjust) override { menuAdjusts.push_back(adjust); }
+    void progress() override { ++progressCalls; }
+    void setStatusText(int panel, const QString& text) override { panels[panel] = text; }
+    QString statusText(int panel) const override { return panels[panel]; }
+    void setBusyCursor(bool on) override { busyCursor = on; }
+    void setPrintHint(const QString& hint) override { printHint = hint; }
+    void setTableCommandsEnabled(bool on) override { tableCommands = on; }
+    bool createopenerror() const override { return openError; }
+    void setCreateopenerror(bool on) override { openError = on; }
+    bool confirmOverwrite(const QString& fileName) override;
+    QMessageBox::StandardButton askYesNoCancel(const QString& question) override;
+    std::optional<std::array<QString, 3>> askTimeFrame() override { return std::nullopt; }
+    std::optional<platform::FileChoice> openDialog(int fileType, const QString& title,
+                                                   const QString& fileName) override;
+    std::optional<platform::FileChoice> saveDialog(int fileType, const QString& title,
+                                                   const QString& fileName) override;
+    QPrinter& printer() override { return printerData; }
+    int spinValue(int spin) const override { return spins[spin]; }
+    void setSpinValue(int spin, int value) override { spins[spin] = value; }
+    void setSpinsEnabled(bool on) override { spinsEnabled = on; }
+    void setSpinsVisible(bool on) override { spinsVisible = on; }
+    void setSpinHints(const QString&, const QString&) override {}
+    int trackBarPosition() const override { return 10; }
+    void setTrackBar(int, bool) override {}
+    void setScaleLabels(const QString&, const QString&) override {}
+    void setDrawGraphEnabled(bool) override {}
+    void enableDrawGraphCommands() override {}
+    QString phaseortime() const override { return {}; }
+    void setPhaseortime(const QString&) override {}
+    QColor drawingColor() const override { return Qt::black; }
+    platform::ChildWindow* activechild() override { return active; }
+    QList<platform::ChildWindow*> childWindows() const override;
+    platform::ChildWindow* createChild(const QString& kind) override;
+    void storedata() override {}
+
+    // Child windows made by createChild (owned here).
+    std::vector<platform::ChildWindow*> children;
+    platform::ChildWindow* active = nullptr;
+};
+
+}  // namespace quelta::test
