@@ -21,6 +21,13 @@ using Term = CompiledExpression::Term;
 constexpr std::string_view kFunctions[15] = {"abs", "arccos", "arcsin", "arctan", "cos",  "cotg", "exp",  "int",
                                              "ln",  "log",    "sin",    "sqr",    "sqrt", "tg",   "trunc"};
 
+// An instruction that is its code alone.
+Instr only(Code code) {
+    Instr in{};
+    in.code = code;
+    return in;
+}
+
 // Where a value goes when an expression is done, and what comes next: the end
 // of a single program, or the targets of the sequence's entry and then the
 // first instruction of the next entry (the end of a branch is not the end of
@@ -188,7 +195,7 @@ void CompiledSequence::add(const CompiledExpression* program, std::vector<double
         std::vector<std::size_t>& starts;
         ~Close() {
             starts.push_back(code.size());
-            code.push_back(CompiledExpression::Instr{Code::End});
+            code.push_back(only(Code::End));
         }
     } close{code_, entryStart_};
     if (!entryStart_.empty()) entryStart_.pop_back();
@@ -196,7 +203,7 @@ void CompiledSequence::add(const CompiledExpression* program, std::vector<double
     targets_.insert(targets_.end(), targets.begin(), targets.end());
     targetStart_.push_back(targets_.size());
     if (!program) {
-        code_.push_back(CompiledExpression::Instr{Code::Literal});
+        code_.push_back(only(Code::Literal));
         return;
     }
     if (program->lastStep_ < lastStep_) lastStep_ = program->lastStep_;
@@ -220,7 +227,7 @@ void CompiledSequence::add(const CompiledExpression* program, std::vector<double
 }
 
 void CompiledSequence::leaveToLiteral(std::size_t entry) {
-    code_[entryStart_[entry]] = CompiledExpression::Instr{Code::Literal};
+    code_[entryStart_[entry]] = only(Code::Literal);
 }
 
 EvalStatus CompiledSequence::run(std::uint32_t step, std::size_t first, std::size_t& at, const char*& message) const {
