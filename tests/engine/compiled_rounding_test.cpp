@@ -25,9 +25,10 @@ void expectSame(double v) {
     const bool fixed = roundFour(v, fast);
     const auto reference = viaText(v);
     ASSERT_EQ(fixed, reference.has_value()) << std::hexfloat << v;
-    if (fixed)
+    if (fixed) {
         ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(*reference))
             << std::hexfloat << v << " gave " << fast << " instead of " << *reference;
+    }
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ struct EngineFixture {
         const auto program = engine::compileExpression(expr, store, eng.names());
         const auto compiled = compiledOutcome(program.get(), store, eng.names(), expr);
         const std::string message = evalLiteral(expr, value);
-        if (compiled) EXPECT_EQ(describe(*compiled), describe(Outcome{value, message})) << expr;
+        if (compiled) {
+            EXPECT_EQ(describe(*compiled), describe(Outcome{value, message})) << expr;
+        }
         return message;
     }
 
