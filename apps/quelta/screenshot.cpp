@@ -1,10 +1,12 @@
 // quelta-screenshot: renders the workbench into a PNG, for the documentation:
-// a text window with the model and the table of its run, or the table with a
-// time graph or a phase graph of the run in a graph window.
-// Usage: quelta-screenshot OUT.png MODEL.ptm
+// with a text model, a text window and the table of its run, or the table with
+// a time graph or a phase graph of the run in a graph window; with a scheme
+// (.vec), the scheme window showing it.
+// Usage: quelta-screenshot OUT.png MODEL.ptm|SCHEME.vec
 //        quelta-screenshot --time A,B,.. OUT.png MODEL.ptm
 //        quelta-screenshot --phase Y,X OUT.png MODEL.ptm
 #include <QApplication>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
@@ -15,13 +17,49 @@
 #include "graph/gui/graph_commands.h"
 #include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
+#include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm\n";
+    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm|SCHEME.vec\n";
     return 2;
+}
+
+bool save(QWidget& w, const QString& out) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (w.grab().save(out)) return true;
+    std::cerr << "quelta-screenshot: cannot write " << out.toStdString() << "\n";
+    return false;
+}
+
+// The scheme window with its drawing in view and, when the same model exists
+// as a text model beside the scheme file, that model in a text window.
+int schemeShot(quelta::shell::tsimform& w, const QString& out, const QString& file) {
+    w.resize(1100, 600);
+    w.show();
+    const QString textModel = file.left(file.size() - 4) + QStringLiteral(".ptm");
+    const bool withText = QFileInfo::exists(textModel);
+    if (withText) w.createChild(QStringLiteral("text"))->openFile(textModel);
+    auto* window = w.createChild(QStringLiteral("scheme"));
+    window->openFile(file);
+    if (w.createopenerror()) return 1;
+    // Element numbers off: on a listed element they share the place of its switches' text.
+    auto* scheme = qobject_cast<quelta::scheme::TSchemaWindow*>(window);
+    scheme->scheme.Sothutu = false;
+    scheme->PaintBox1Paint();
+    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = w.mdiArea->viewport()->size();
+    const int schemeWidth = withText ? 640 : area.width() - 16;
+    subs.back()->setGeometry(8, 8, schemeWidth, area.height() - 16);
+    if (withText) subs.front()->setGeometry(schemeWidth + 16, 8, area.width() - schemeWidth - 24, area.height() - 16);
+    w.mdiArea->setActiveSubWindow(subs.back());
+    w.hours = 0;
+    w.minutes = 7;
+    w.seconds = 12;
+    w.timer1timer();
+    return save(w, out) ? 0 : 1;
 }
 
 // Draws the graph of the run as Execute > Draw Graph does for this choice.
@@ -39,6 +77,32 @@ quelta::graph::tsimbitmapform* drawGraph(quelta::shell::tsimform& w, const QStri
         g.phasegrparam();
     }
     return qobject_cast<quelta::graph::tsimbitmapform*>(w.activechild());
+}
+
+// The table on the left behind, the graph window sized to its whole picture.
+int graphShot(quelta::shell::tsimform& w, const QString& out, const QString& mode, const QStringList& names) {
+    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = w.mdiArea->viewport()->size();
+    subs[1]->setGeometry(0, 0, area.width() * 3 / 5, area.height());
+    w.mdiArea->setActiveSubWindow(subs[1]);
+    auto* graph = drawGraph(w, mode, names);
+    if (!graph) {
+        std::cerr << "quelta-screenshot: nothing to draw for " << names.join(',').toStdString() << "\n";
+        return 1;
+    }
+    // A larger plot through the size spins, as the user sets it.
+    w.SpinEdit1->setValue(100);
+    w.SpinEdit2->setValue(200);
+    auto* sub = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
+    const QSize frame = sub->size() - graph->size();
+    const QSize size = (graph->bitmap.bitmap.size() + QSize(4, 4) + frame).boundedTo(area);
+    sub->setGeometry(area.width() - size.width(), 0, size.width(), size.height());
+    subs[0]->hide();
+    w.hours = 0;
+    w.minutes = 3;
+    w.seconds = 41;
+    w.timer1timer();
+    return save(w, out) ? 0 : 1;
 }
 
 }  // namespace
@@ -65,6 +129,7 @@ int main(int argc, char** argv) {
     quelta::shell::tsimform::Options options;
     options.startupRequests = false;
     quelta::shell::tsimform w(options);
+    if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
     w.show();
 
@@ -82,42 +147,17 @@ int main(int argc, char** argv) {
     }
     w.store_.run = true;
     w.enableDrawGraphCommands();
+    if (!mode.isEmpty()) return graphShot(w, out, mode, names);
 
+    // Text window on the left, the table on the right; the table active.
     const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
     const QSize area = w.mdiArea->viewport()->size();
-    if (mode.isEmpty()) {
-        // Text window on the left, the table on the right; the table active.
-        subs[0]->setGeometry(0, 0, area.width() * 2 / 5, area.height());
-        subs[1]->setGeometry(area.width() * 2 / 5, 0, area.width() - area.width() * 2 / 5, area.height());
-        w.mdiArea->setActiveSubWindow(subs[1]);
-    } else {
-        // The table on the left behind, the graph window sized to its whole picture.
-        subs[0]->showMinimized();
-        subs[1]->setGeometry(0, 0, area.width() * 3 / 5, area.height());
-        w.mdiArea->setActiveSubWindow(subs[1]);
-        auto* graph = drawGraph(w, mode, names);
-        if (!graph) {
-            std::cerr << "quelta-screenshot: nothing to draw for " << names.join(',').toStdString() << "\n";
-            return 1;
-        }
-        // A larger plot through the size spins, as the user sets it.
-        w.SpinEdit1->setValue(100);
-        w.SpinEdit2->setValue(200);
-        auto* sub = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
-        const QSize frame = sub->size() - graph->size();
-        const QSize want = graph->bitmap.bitmap.size() + QSize(4, 4) + frame;
-        const QSize size = want.boundedTo(area);
-        sub->setGeometry(area.width() - size.width(), 0, size.width(), size.height());
-        subs[0]->hide();
-    }
+    subs[0]->setGeometry(0, 0, area.width() * 2 / 5, area.height());
+    subs[1]->setGeometry(area.width() * 2 / 5, 0, area.width() - area.width() * 2 / 5, area.height());
+    w.mdiArea->setActiveSubWindow(subs[1]);
     w.hours = 0;
     w.minutes = 3;
     w.seconds = 41;
     w.timer1timer();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    if (!w.grab().save(out)) {
-        std::cerr << "quelta-screenshot: cannot write " << out.toStdString() << "\n";
-        return 1;
-    }
-    return 0;
+    return save(w, out) ? 0 : 1;
 }
