@@ -359,7 +359,9 @@ bool TGraphForm::eventFilter(QObject* watched, QEvent* event) {
 void TGraphForm::sensitivityTextChange(QLineEdit* edit) {
     QString text = edit->text();
     if (text.contains(QLatin1Char(' '))) {
-        const int caret = edit->cursorPosition() - static_cast<int>(text.left(edit->cursorPosition()).count(QLatin1Char(' ')));
+        // The caret stays after the same character.
+        const int before = edit->cursorPosition();
+        const int caret = before - static_cast<int>(text.left(before).count(QLatin1Char(' ')));
         text.remove(QLatin1Char(' '));
         const QSignalBlocker quiet(edit);
         edit->setText(text);

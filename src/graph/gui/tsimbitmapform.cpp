@@ -323,8 +323,8 @@ void tsimbitmapform::spinChanged(int spin, int value) {
     // Never while another graph is drawn, loaded or saved, nor in the middle
     // of this window's own drawing.
     if (formactivating || settingSpins_ || !drawnGraph() || painting || mainWindow().store().BFBusy) return;
-    int& increment = spin == 1 ? lastspinv : lastspinh;
     if (spin != 1 && spin != 2) return;
+    int& increment = spin == 1 ? lastspinv : lastspinh;
     if (increment == value) return;
     increment = value;
     resizebmp();
