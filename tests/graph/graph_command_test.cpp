@@ -343,7 +343,13 @@ TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
     tsimbitmapform* g = graphWindow();
     ASSERT_NE(g, nullptr);
 
-    // Size spins rebuild the active graph.
+    // Size spins rebuild the active graph, with the values their common rules leave.
+    w->SpinEdit2->setValue(1000);
+    w->SpinEdit1->setValue(5000);
+    EXPECT_EQ(w->SpinEdit1->value(), 2000);
+    EXPECT_EQ(g->lastspinv, 2000);
+    EXPECT_EQ(g->lastspinh, 1000);
+    EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 1000 + 600, 2000 + 400));
     w->SpinEdit1->setValue(60);
     w->SpinEdit2->setValue(40);
     EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 40 + 600, 60 + 400));
