@@ -12,9 +12,11 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
+#include "modal_watchdog.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
 
@@ -47,12 +49,21 @@ void answerNextFileDialog(const QString& path, bool* answered) {
         QTest::keyClicks(name, path);
         QTest::keyClick(name, Qt::Key_Return);
         *answered = true;
+        // A heavily loaded machine can drop the typed Return while the dialog is
+        // still listing its folder: accept the typed name then, never hang.
+        QPointer<QFileDialog> still(dialog);
+        QTimer::singleShot(5000, [still, path] {
+            if (!still || !still->isVisible()) return;
+            still->selectFile(path);
+            QMetaObject::invokeMethod(still.data(), "accept");
+        });
     });
     timer->start();
 }
 
 TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    quelta::testing::ModalWatchdog watchdog;
     QTemporaryDir dir;
     shell::tsimform::Options o;
     o.arguments = {QStringLiteral("quelta")};
