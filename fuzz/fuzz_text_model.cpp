@@ -37,11 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::vector<std::string> lines;
     if (data[0] & 1) {
-        const std::vector<std::uint8_t> bytes(data + 1, data + size);
         try {
-            quelta::stream::ValueReader r(bytes);
-            const std::int32_t n = r.readInteger();
-            for (std::int32_t i = 0; i < n && i < 1000; ++i) lines.push_back(r.readString());
+            lines = quelta::engine::decodeModelFile(std::vector<std::uint8_t>(data + 1, data + size));
         } catch (const quelta::stream::StreamError&) {
             return 0;
         }

@@ -135,8 +135,11 @@ public:
 
     std::unique_ptr<CompiledExpression> compile(std::string_view expression) {
         frame_.assign(1, 0.0);  // runstep
+        std::string text = normalForm(expression);
+        // The literal evaluator refuses it with its message.
+        if (text.find("if(") != std::string::npos && conditionalWords(text) > kMaxConditionalWords) return nullptr;
         try {
-            compileEval(normalForm(expression));
+            compileEval(std::move(text));
         } catch (const Refuse&) {
             return nullptr;
         }
@@ -577,13 +580,15 @@ private:
                 result = logic(Code::Xor, result, operand);
             }
         };
-        TStr rest = text;
+        // The rest of the text starts at `from` (not cut off, which would copy
+        // the rest once per operand).
+        std::size_t from = 0;
         while (true) {
             std::size_t at = npos;
             std::string_view keyword;
-            for (std::size_t i = 0; i < rest.size() && at == npos; ++i) {
+            for (std::size_t i = from; i < text.size() && at == npos; ++i) {
                 for (const std::string_view k : {"or", "and", "xor"}) {
-                    if (equals(rest, i, k)) {
+                    if (equals(text, i, k)) {
                         at = i;
                         keyword = k;
                         break;
@@ -591,12 +596,12 @@ private:
                 }
             }
             if (at == npos) {
-                combine(isTrue(rest));
+                combine(isTrue(TStr(text, from)));
                 return result;
             }
-            combine(isTrue(TStr(rest, 0, at)));
+            combine(isTrue(TStr(text, from, at - from)));
             pending = keyword;
-            rest = TStr(rest, at + keyword.size());
+            from = at + keyword.size();
         }
     }
 

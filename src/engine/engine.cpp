@@ -86,10 +86,17 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
 }
 
 std::vector<std::string> readModelFileLines(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = stream::readFileBytes(path);
+    return decodeModelFile(stream::readFileBytes(path));
+}
+
+std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader reader(bytes);
     const std::int32_t m = reader.readInteger();
+    // Every String takes at least two bytes (a tag and a length).
+    if (m > 0 && static_cast<std::uint64_t>(m) > reader.remaining() / 2)
+        throw stream::StreamError(stream::kStreamReadError);
     std::vector<std::string> lines;
+    lines.reserve(m > 0 ? static_cast<std::size_t>(m) : 0);
     for (std::int32_t i = 0; i < m; ++i) lines.push_back(reader.readString());
     return lines;
 }

@@ -31,8 +31,10 @@ inline constexpr const char* kSectionWords[4] = {"constant_elements", "listed_el
 std::optional<std::uint64_t> stepCount(double starttime, double endtime, double timestep);
 
 // Reads a text model file (a tagged value stream: Integer n, then n Strings).
-// Throws std::runtime_error or stream::StreamError.
+// Throws std::runtime_error or stream::StreamError; a line count larger than
+// the bytes left could hold is refused before anything is allocated.
 std::vector<std::string> readModelFileLines(const std::string& path);
+std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines);
 
 // Whole-name test of the ordering: `name` occurs in `expression` bounded on the

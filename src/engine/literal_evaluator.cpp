@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -282,53 +284,180 @@ std::string LiteralEvaluator::evalBrackets(std::string_view text) const {
     return out;
 }
 
-std::tuple<std::string, std::string, std::string> LiteralEvaluator::splitcondition(
-    std::string_view text) const {
+namespace {
+
+// Where the words "if", "then" and "else" stand in a text, each list in
+// ascending order. Words of different kinds never overlap; two "else" may
+// ("elselse").
+struct Keywords {
+    std::vector<std::size_t> at[3];  // if, then, else
+
+    explicit Keywords(std::string_view text) {
+        static constexpr std::string_view kWords[3] = {"if", "then", "else"};
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t p = text.find(kWords[k]); p != npos; p = text.find(kWords[k], p + 1)) at[k].push_back(p);
+    }
+};
+
+// The "else" that partners a condition whose then-part holds further
+// conditionals. The language defines it by a search over a working copy in
+// which complete inner "if ... then ... else" triples are masked one at a time
+// (see splitcondition): from just after the outer "then" the search finds the
+// first "if", "then" and "else"; when they stand in that order with no "if" or
+// "then" between that "then" and "else", it masks them and starts again from
+// just after the outer "then"; otherwise it starts again past the earliest word
+// found. Done literally that costs the depth squared times the length for a
+// conditional nested in its then-parts.
+//
+// Seen as a sequence of words, a search starting at a run of "if"s succeeds
+// exactly when the first word after the run is a "then" directly followed by an
+// "else", and then masks the first "if" of the run with them; a search starting
+// at a "then" or an "else" moves on by one word; and one with no "if" and no
+// "then" after its start ends everything. So each round masks the earliest such
+// run, and once there is none, the partner is the first "else" after the last
+// "if" or "then" left. This follows that over a list of the words, keeping the
+// "then"s that end such a run in a heap.
+class PartnerSearch {
+public:
+    // The words of whole[after, end), from the words of the whole text.
+    PartnerSearch(const Keywords& kw, std::size_t after, std::size_t end) {
+        // The three lists merged by position.
+        static constexpr std::size_t kLength[3] = {2, 4, 4};
+        std::vector<std::size_t>::const_iterator at[3], stop[3];
+        for (int k = 0; k < 3; ++k) {
+            const auto& all = kw.at[k];
+            at[k] = std::lower_bound(all.begin(), all.end(), after);
+            stop[k] = end < kLength[k] ? at[k] : std::upper_bound(at[k], all.end(), end - kLength[k]);
+        }
+        std::vector<std::pair<std::size_t, std::uint8_t>> words;
+        words.reserve(static_cast<std::size_t>((stop[0] - at[0]) + (stop[1] - at[1]) + (stop[2] - at[2])));
+        while (true) {
+            int k = -1;
+            for (int c = 0; c < 3; ++c)
+                if (at[c] != stop[c] && (k < 0 || *at[c] < *at[k])) k = c;
+            if (k < 0) break;
+            words.emplace_back(*at[k]++, static_cast<std::uint8_t>(k));
+        }
+        const int n = static_cast<int>(words.size());
+        pos_.resize(n);
+        kind_.resize(n);
+        next_.resize(n);
+        prev_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            pos_[i] = words[i].first;
+            kind_[i] = words[i].second;
+            next_[i] = i + 1 < n ? i + 1 : -1;
+            prev_[i] = i - 1;
+        }
+        head_ = n > 0 ? 0 : -1;
+        tail_ = n - 1;
+        for (int i = 0; i < n; ++i) consider(i);
+    }
+
+    std::size_t run() {
+        while (!ready_.empty()) {
+            const int t = ready_.top();
+            ready_.pop();
+            if (!endsRun(t)) continue;  // no longer so since it was noted
+            int first = prev_[t];
+            while (prev_[first] >= 0 && kind_[prev_[first]] == kIf) first = prev_[first];
+            const int e = next_[t];
+            const int sharing = next_[e];  // an "else" sharing the masked one's last letter
+            remove(first);
+            remove(t);
+            remove(e);
+            if (sharing >= 0 && kind_[sharing] == kElse && pos_[sharing] == pos_[e] + 3) remove(sharing);
+        }
+        int lastWord = tail_;
+        while (lastWord >= 0 && kind_[lastWord] == kElse) lastWord = prev_[lastWord];
+        for (int i = lastWord >= 0 ? next_[lastWord] : head_; i >= 0; i = next_[i])
+            if (kind_[i] == kElse) return pos_[i];
+        return npos;
+    }
+
+private:
+    static constexpr std::uint8_t kIf = 0, kThen = 1, kElse = 2;
+
+    // A "then" right after an "if" and right before an "else".
+    bool endsRun(int t) const {
+        return t >= 0 && kind_[t] == kThen && alive(t) && prev_[t] >= 0 && kind_[prev_[t]] == kIf && next_[t] >= 0 &&
+               kind_[next_[t]] == kElse;
+    }
+    bool alive(int i) const { return prev_[i] != kRemoved; }
+    void consider(int i) {
+        if (endsRun(i)) ready_.push(i);
+    }
+    void remove(int i) {
+        const int p = prev_[i], n = next_[i];
+        (p >= 0 ? next_[p] : head_) = n;
+        (n >= 0 ? prev_[n] : tail_) = p;
+        prev_[i] = kRemoved;
+        // Only the words next to a gap can start or stop ending a run.
+        if (p >= 0) consider(p);
+        if (n >= 0) consider(n);
+    }
+
+    static constexpr int kRemoved = -2;
+    std::vector<std::size_t> pos_;
+    std::vector<std::uint8_t> kind_;
+    std::vector<int> next_, prev_;
+    int head_ = -1, tail_ = -1;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> ready_;
+};
+
+using SplitViews = std::tuple<std::string_view, std::string_view, std::string_view>;
+
+// splitcondition without copying, on a text that stands at `offset` in the
+// text whose words `kw` holds.
+SplitViews splitConditionIn(std::size_t offset, std::string_view text, const Keywords& kw) {
+    // 1. The condition's "if" is the last one before the first "then".
     const std::size_t thenPos = text.find("then");
     if (thenPos == npos || thenPos == 0) fail(kLogicalError);
     const std::size_t ifPos = text.rfind("if", thenPos - 1);
     if (ifPos == npos) fail(kLogicalError);
     const std::size_t after = thenPos + 4;
 
+    // 2. An "else" before any "if" after that "then" is the partner. (An "else"
+    // never overlaps an "if", so it is looked for only up to that "if".)
+    // 3. Otherwise the then-part holds nested conditionals: from just after the
+    // outer "then", find the first "if", "then" and "else"; when they stand in
+    // that order with neither "if" nor "then" between that "then" and "else",
+    // the triple is masked and the search starts again from just after the
+    // outer "then"; otherwise it starts again one character past the earliest
+    // word found when that is an "if", three past it otherwise. Once no "if"
+    // and no "then" are left, the first "else" is the partner.
     std::size_t partner = npos;
-    const std::size_t firstElse = text.find("else", after);
     const std::size_t firstIf = text.find("if", after);
-    if (firstElse != npos && (firstIf == npos || firstElse < firstIf)) {
+    const std::size_t firstElse = text.substr(0, firstIf).find("else", after);
+    if (firstElse != npos) {
         partner = firstElse;
-    } else {
-        // Nested conditionals in the then-part: mask complete inner triples.
-        std::string masked(text);
-        std::size_t start = after;
-        while (true) {
-            const std::size_t fi = masked.find("if", start);
-            const std::size_t ft = masked.find("then", start);
-            const std::size_t fe = masked.find("else", start);
-            if (fi == npos && ft == npos) {
-                partner = fe;
-                break;
-            }
-            if (fi != npos && ft != npos && fe != npos && fi < ft && ft < fe) {
-                const std::string_view between = std::string_view(masked).substr(ft + 4, fe - ft - 4);
-                if (between.find("if") == npos && between.find("then") == npos) {
-                    masked.replace(fi, 2, "$$");
-                    masked.replace(ft, 4, "$$$$");
-                    masked.replace(fe, 4, "$$$$");
-                    start = after;
-                    continue;
-                }
-            }
-            std::size_t earliest = std::min({fi, ft, fe});
-            start = earliest == fi ? fi + 1 : earliest + 3;
-        }
+    } else if (firstIf != npos) {
+        const std::size_t p = PartnerSearch(kw, offset + after, offset + text.size()).run();
+        if (p != npos) partner = p - offset;
     }
     if (partner == npos) fail(kLogicalError);
 
+    // 4. The parts are cut from the unmasked text, one outer pair of brackets removed.
     auto strip = [](std::string_view part) {
         if (part.size() >= 2 && part.front() == '(' && part.back() == ')') part = part.substr(1, part.size() - 2);
-        return std::string(part);
+        return part;
     };
-    return {std::string(text.substr(ifPos + 2, thenPos - ifPos - 2)),
-            strip(text.substr(after, partner - after)), strip(text.substr(partner + 4))};
+    return {text.substr(ifPos + 2, thenPos - ifPos - 2), strip(text.substr(after, partner - after)),
+            strip(text.substr(partner + 4))};
+}
+
+}  // namespace
+
+std::size_t conditionalWords(std::string_view text) {
+    const Keywords kw(text);
+    return kw.at[0].size() + kw.at[1].size() + kw.at[2].size();
+}
+
+std::tuple<std::string, std::string, std::string> LiteralEvaluator::splitcondition(
+    std::string_view text) const {
+    const Keywords kw(text);
+    const auto [condition, thenPart, elsePart] = splitConditionIn(0, text, kw);
+    return {std::string(condition), std::string(thenPart), std::string(elsePart)};
 }
 
 int LiteralEvaluator::haslogic(std::string_view text) const {
@@ -452,14 +581,21 @@ bool LiteralEvaluator::decidecondition(std::string_view condition) const {
 }
 
 double LiteralEvaluator::evaluate(std::string_view expression) const {
-    std::string text = normalForm(expression);
-    while (text.find("if(") != npos) {
-        auto [condition, thenPart, elsePart] = splitcondition(text);
-        text = decidecondition(condition) ? std::move(thenPart) : std::move(elsePart);
+    const std::string whole = normalForm(expression);
+    // Each part chosen is a piece of the whole text, so the conditionals are
+    // taken apart without copying it.
+    std::string_view text = whole;
+    if (text.find("if(") != npos) {
+        const Keywords kw(whole);
+        if (kw.at[0].size() + kw.at[1].size() + kw.at[2].size() > kMaxConditionalWords) fail(kLogicalError);
+        while (text.find("if(") != npos) {
+            const std::size_t offset = static_cast<std::size_t>(text.data() - whole.data());
+            const auto [condition, thenPart, elsePart] = splitConditionIn(offset, text, kw);
+            text = decidecondition(condition) ? thenPart : elsePart;
+        }
     }
-    text = evalmod(text);
-    text = evalBrackets(text);
-    return evalarithmetic(text);
+    const std::string rest = evalBrackets(evalmod(text));
+    return evalarithmetic(rest);
 }
 
 }  // namespace quelta::engine

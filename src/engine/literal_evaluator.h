@@ -27,6 +27,17 @@ struct EvalFailure {
 // ASCII capitals lowered, every blank removed.
 std::string normalForm(std::string_view text);
 
+// A conditional expression (one holding "if(") in which the words "if", "then"
+// and "else" occur more often than this, together and counted wherever they
+// stand as letters, is refused with kLogicalError before it is taken apart:
+// splitting a conditional costs about the number of those words for every
+// conditional passed on the way to the value. The limit allows two thousand
+// conditionals nested in one another.
+inline constexpr std::size_t kMaxConditionalWords = 6000;
+
+// The number of those words in a text (in normal form).
+std::size_t conditionalWords(std::string_view text);
+
 class LiteralEvaluator {
 public:
     LiteralEvaluator(const ModelStore& store, const NameTable& names) : store_(store), names_(names) {}

@@ -269,4 +269,37 @@ TEST_F(Evaluator, LongAndDeepExpressions) {
     std::string products = "1";
     for (int i = 0; i < 20000; ++i) products += "*1";
     EXPECT_EQ(run(products).value, 1);
+
+    // A megabyte of arithmetic, and brackets half a million deep.
+    std::string mega = "0";
+    while (mega.size() < 1'000'000) mega += "+(a)mod(c)*sin(b)-k/4";
+    EXPECT_EQ(run(mega).message, "");
+    EXPECT_EQ(run(std::string(500'000, '(') + "b" + std::string(500'000, ')')).value, 1);
+}
+
+// Conditionals nested two thousand deep in their then-parts or their
+// else-parts evaluate; beyond the limit on the words if, then and else a
+// conditional expression is refused, however the words stand.
+TEST_F(Evaluator, DeepConditionals) {
+    auto nested = [](int depth, const std::string& condition, bool inThen) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "if(" + condition + (inThen ? ")then(" : ")then(7)else(");
+        text += "b";
+        for (int i = 0; i < depth; ++i) text += inThen ? ")else(3)" : ")";
+        return text;
+    };
+    EXPECT_EQ(run(nested(2000, "a>1", true)).value, 1);
+    EXPECT_EQ(run(nested(2000, "a<1", true)).value, 3);
+    EXPECT_EQ(run(nested(2000, "a<1", false)).value, 1);
+    EXPECT_EQ(run(nested(2000, "a>1", false)).value, 7);
+
+    std::string flat = "if(a>1)then(1)else(0)";
+    while (conditionalWords(flat) <= kMaxConditionalWords) flat += "+diff";
+    EXPECT_EQ(run(flat).message, kLogicalError);
+    EXPECT_EQ(run(nested(2001, "a>1", true)).message, kLogicalError);
+    EXPECT_EQ(run(nested(40'000, "a>1", true)).message, kLogicalError);  // a megabyte
+    // Without "if(" the words make no conditional.
+    std::string words = "b";
+    for (int i = 0; i < 7000; ++i) words += "+0*b";
+    EXPECT_EQ(run(words + "+0*ifthenelse").message, kAlgebraicError);
 }

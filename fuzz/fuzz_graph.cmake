@@ -1,0 +1,2 @@
+quelta_fuzzer(fuzz_graph_file fuzz_graph_file.cpp)
+target_link_libraries(fuzz_graph_file PRIVATE quelta_graph_core)
