@@ -2,6 +2,7 @@
 // and must read back the same: the writer refuses what it cannot store, but
 // never stores something else.
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +19,11 @@ using quelta::graph::TRealArrayRef;
 bool sameValues(const TRealArrayRef& a, const TRealArrayRef& b) {
     if (!a || !b) return !a && !b;
     if (a->size() != b->size()) return false;
+    // Bit for bit, except that a NaN's payload may not survive the 10-byte form.
     for (std::size_t i = 0; i < a->size(); ++i)
-        if (std::bit_cast<std::uint64_t>((*a)[i]) != std::bit_cast<std::uint64_t>((*b)[i])) return false;
+        if (std::bit_cast<std::uint64_t>((*a)[i]) != std::bit_cast<std::uint64_t>((*b)[i]) &&
+            !(std::isnan((*a)[i]) && std::isnan((*b)[i])))
+            return false;
     return true;
 }
 
