@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "failing_write.h"
 #include "graph/graph_file.h"
 #include "stream/value_stream.h"
 
@@ -153,6 +154,21 @@ TEST(GraphFile, WhatCannotBeReadBackIsNotWritten) {
     GraphData other;
     other._phaseortime = "foo";
     EXPECT_ANY_THROW(encodeGraphFile(other, 0, 0));
+}
+
+// A graph file that cannot be written leaves the earlier one byte for byte
+// and no temporary file, whatever stops the write.
+TEST(GraphFile, FailedWriteKeepsTheEarlierFile) {
+    auto many = std::make_shared<engine::TRealArray>(1000, 2.5);  // beyond the size limit
+    const GraphData big = timeData({"a", "b"}, {many, many});
+    const Bytes earlierBytes = encodeGraphFile(phaseData("y", values({0, 1}), "x", values({0, 2})), 3, 4);
+    const std::string earlier(earlierBytes.begin(), earlierBytes.end());
+    for (const auto how : quelta::test::kWriteFailures) {
+        quelta::test::FailingWrite f(how, "graph.stm", earlier);
+        EXPECT_ANY_THROW(f.run([&] { writeGraphFile(f.target, big, 0, 0); })) << describe(how);
+        EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : earlier) << describe(how);
+        EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
+    }
 }
 
 TEST(GraphFile, PumpRunsBeforeEveryFloat) {

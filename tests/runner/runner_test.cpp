@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "failing_write.h"
 #include "run_process.h"
 #include "stream/file_io.h"
 #include "table/table_file.h"
@@ -153,4 +154,33 @@ TEST(Runner, EvaluatorChoiceAndStats) {
     const Result bad = runner({"run", example("population.ptm"), "--evaluator", "fast"});
     EXPECT_EQ(bad.exit, 2);
     EXPECT_NE(bad.err.find("--evaluator is literal or compiled"), std::string::npos);
+}
+
+// Every file the runner writes keeps the earlier one when the write fails.
+TEST(Runner, FailedWritesKeepTheEarlierFile) {
+    // Large enough that every output passes the size limit.
+    std::string text = "[*]starttime=0\n[*]endtime=300\n[*]timestep=1\nconstant_elements\n";
+    for (int k = 0; k < 400; ++k) text += "[*]c" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    text += "listed_elements\nintermediate_elements\n[*]y=c7*time\nstate_elements\n[*]s=1\n[**]r=y\n";
+    const std::string model = temp("large.txt");
+    writeLines(model, text);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> outputs = {
+        {"out.csv", {"run", model, "--csv"}},
+        {"out.tbl", {"run", model, "--tbl"}},
+        {"out.ptm", {"convert", model}},
+        {"out.stm", {"plot", model, "--time", "s,y", "--out"}},
+    };
+    for (const auto& [name, args] : outputs) {
+        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit}) {
+            quelta::test::FailingWrite f(how, name, "the earlier file");
+            std::vector<std::string> withTarget = args;
+            withTarget.push_back(f.target);
+            const Result r = f.run([&] { return runner(withTarget); });
+            EXPECT_EQ(r.exit, 1) << name << ", " << describe(how);
+            EXPECT_EQ(r.err, "Error while saving file!\n") << name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
+                << name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
+        }
+    }
 }

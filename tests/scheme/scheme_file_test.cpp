@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
+#include "failing_write.h"
+#include "scheme/model_export.h"
 #include "scheme/scheme_file.h"
 #include "scheme_fixture.h"
 #include "stream/file_io.h"
@@ -234,16 +237,39 @@ TEST(SchemeFile, OpenAndSaveState) {
     EXPECT_EQ(r.message, "Error while opening file!");
 }
 
+// The scheme file and the exported text model under every way of failing:
+// the file-creation message, the earlier file byte for byte, the scheme still
+// modified, no temporary file left.
 TEST(SchemeFile, FailedSaveKeepsTheEarlierFileAndTheModifiedMark) {
-    TempDir dir;
     Scheme s = sample();
-    const std::string blocked = dir.file("no-such-folder/model.vec");
-    s.Modified = true;
-    const FileResult r = s.save(blocked, kPoint);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Cannot create file \"" + blocked + "\".");
-    EXPECT_TRUE(s.Modified);
-    EXPECT_FALSE(s.saved);
+    for (int i = 0; i < 800; ++i) s.InsertElement(kConstKind, 10 * i, 400);  // beyond the size limit
+    s.SchemaGood = true;
+    struct Case {
+        const char* name;
+        std::function<FileResult(const std::string&)> save;
+    } cases[] = {
+        {"model.vec", [&](const std::string& p) { return s.save(p, kPoint); }},
+        {"model.ptm",
+         [&](const std::string& p) {
+             const ExportResult r = exportModel(s, p, "0", "10", "1", kPoint);
+             return FileResult{r.ok, r.message};
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto how : quelta::test::kWriteFailures) {
+            quelta::test::FailingWrite f(how, c.name, "the earlier file");
+            s.Modified = true;
+            s.saved = false;
+            const FileResult r = f.run([&] { return c.save(f.target); });
+            EXPECT_FALSE(r.ok) << c.name << ", " << describe(how);
+            EXPECT_EQ(r.message, "Cannot create file \"" + f.target + "\".") << c.name << ", " << describe(how);
+            EXPECT_TRUE(s.Modified) << c.name << ", " << describe(how);
+            EXPECT_FALSE(s.saved) << c.name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
+                << c.name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << c.name << ", " << describe(how);
+        }
+    }
 }
 
 TEST(SchemeFile, ElementCopiesAreIndependent) {

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "export_fixture.h"
+#include "failing_write.h"
 #include "stream/file_io.h"
 #include "table/table_export.h"
 
@@ -415,3 +417,38 @@ TEST(TableRichText, DocumentReadsBackAsTheRows) {
     for (int r = 0; r < 14; ++r) EXPECT_EQ(split(lines[r], "\t"), rowCells(t, r)) << "row " << r;
 }
 #endif
+
+// ---- Failing saves -----------------------------------------------------------
+
+// Every export of a table (and the table file) under every way of failing:
+// the Part's message, the earlier file byte for byte, no temporary file left.
+TEST(TableSaves, FailuresKeepTheEarlierFile) {
+    const TableData big = namedCells(400, 8);  // beyond the size limit in every form
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> save;  // the message, "" when saved
+    } cases[] = {
+        {"t.csv", [&](const std::string& p) { return saveCsv(big, p).message; }},
+        {"t.rtf",
+         [&](const std::string& p) {
+             return saveRichText(big, p, [](const std::vector<std::string>& rows) {
+                        std::string doc = "{\\rtf1 ";
+                        for (const auto& r : rows) doc += r + "\\par\n";
+                        return doc + "}";
+                    }).message;
+         }},
+        {"t.xlsx", [&](const std::string& p) { return gridtoexcel(big, p, engine::NumberFormat{}).message; }},
+    };
+    const char* messages[] = {"Error while saving in CSV format!", "Error while saving in rich text format!",
+                              "Error while saving in EXCEL format!"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const auto how : quelta::test::kWriteFailures) {
+            quelta::test::FailingWrite f(how, cases[i].name, "the earlier export");
+            EXPECT_EQ(f.run([&] { return cases[i].save(f.target); }), messages[i])
+                << cases[i].name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
+                << cases[i].name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << cases[i].name << ", " << describe(how);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "failing_write.h"
 #include "stream/file_io.h"
 #include "stream/value_stream.h"
 #include "table/table_file.h"
@@ -83,11 +84,14 @@ TEST(TableFile, ExtensionRule) {
 }
 
 TEST(TableFile, WriteFailureKeepsTheEarlierFile) {
-    const std::string path = ::testing::TempDir() + "keep.tbl";
-    writeTableFile(path, sampleTable(5, 2));
-    const auto before = stream::readFileBytes(path);
-    EXPECT_ANY_THROW(writeTableFile(path + "/inside-a-file.tbl", sampleTable(6, 2)));
-    EXPECT_EQ(stream::readFileBytes(path), before);
-    EXPECT_EQ(readTableFile(path), sampleTable(5, 2));
-    std::remove(path.c_str());
+    const TableData earlier = sampleTable(5, 2);
+    const auto bytes = encodeTableFile(earlier);
+    for (const auto how : test::kWriteFailures) {
+        test::FailingWrite f(how, "keep.tbl", std::string(bytes.begin(), bytes.end()));
+        EXPECT_ANY_THROW(f.run([&] { writeTableFile(f.target, sampleTable(600, 7)); })) << describe(how);
+        if (how != test::WriteFailure::FileForFolder) {
+            EXPECT_EQ(readTableFile(f.target), earlier) << describe(how);
+        }
+        EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
+    }
 }
