@@ -1,5 +1,6 @@
 // Graph commands: plot (time and phase graphs as pictures), sensitivity, and
 // dump of .stm files.
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -196,6 +197,14 @@ int cmdSensitivity(const Args& args) {
         std::cerr << "warning: no constant or state element is named " << settings.sensiname
                   << "; every run is the same\n";
 
+    // Every run's values are kept for the CSV: an analysis whose runs could
+    // not all be kept in reasonable memory is refused, as a run would be.
+    if (const auto refusal = graph::checkSensitivityStep(settings); !refusal && settings.sensistep > 0) {
+        const double runs = std::floor((settings.sensimax - settings.sensimin) / settings.sensistep) + 1;
+        const double values = static_cast<double>(engine::ModelStore::valueCount(store.np, store.nLF, store.nv,
+                                                                                  store.ns, store.ntime));
+        if (runs * values > static_cast<double>(engine::kMaxStoreValues)) throw Failure{engine::kModelFileError};
+    }
     CsvCollector collector(store);
     graph::SensitivityAnalysis analysis(eng, collector);
     const graph::SensitivityOutcome outcome = analysis.run(settings);

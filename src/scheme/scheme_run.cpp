@@ -123,12 +123,12 @@ bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startTex
         return false;
     }
     // A frame whose steps or values the store cannot hold is refused before
-    // anything of the last run is released.
+    // anything of the last run is released, as the text model reader refuses it.
     const auto steps = engine::stepCount(store.starttime, store.endtime, store.timestep);
     const Counts c = countKinds(s);
     if (!steps || c.np > kMaxCount || c.nLF > kMaxCount || c.nv > kMaxCount || c.ns > kMaxCount ||
         engine::ModelStore::valueCount(c.np, c.nLF, c.nv, c.ns, *steps) > engine::kMaxStoreValues) {
-        host.showMessage(kModelTooLarge);
+        host.showMessage(engine::kModelFileError);
         return false;
     }
     store.ntime = static_cast<std::uint32_t>(*steps);

@@ -15,7 +15,6 @@ inline constexpr const char* kTimeValuesNotCorrect = "Time values are not correc
 inline constexpr const char* kTimestepZero = "Error: Timestep is zero!";
 inline constexpr const char* kCannotRunBackwards = "Can not calculate simulation backwards";
 inline constexpr const char* kNegativeTime = "Error: Negative time!";
-inline constexpr const char* kModelTooLarge = "The model is too large to run!";
 
 // The message for a constant's value or a state's initial value that is not a plain number.
 std::string notValidNumberMessage(const std::string& text);

@@ -139,7 +139,10 @@ TEST(SchemeRun, TimeFrameMessagesInTheirOrder) {
         {"1", "-5", "1", "Can not calculate simulation backwards", 1, -5, 1},
         {"-5", "10", "1", "Error: Negative time!", -5, 10, 1},
         {"0", "10", "-1", "Error: Negative time!", 0, 10, -1},
-        {"0", "1e300", "1e-300", "The model is too large to run!", 0, 1e300, 1e-300},
+        // A run the store could not hold in reasonable memory.
+        {"0", "1e300", "1e-300", "Model file error!", 0, 1e300, 1e-300},
+        {"0", "1e12", "1", "Model file error!", 0, 1e12, 1},
+        {"0", "1e8", "1", "Model file error!", 0, 1e8, 1},
     };
     const Scheme s = mixed();
     for (const Case& c : cases) {
