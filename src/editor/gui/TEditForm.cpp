@@ -16,7 +16,6 @@
 #include "engine/engine.h"
 #include "platform/main_window_services.h"
 #include "stream/text_codec.h"
-#include "stream/value_stream.h"
 
 namespace quelta::editor {
 
@@ -190,11 +189,9 @@ bool TEditForm::readFrom(const QString& path, QString& text) {
     }
     // A text model file: an Integer n, then n Strings.
     try {
-        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-        stream::ValueReader reader(data);
-        const std::int32_t n = reader.readInteger();
         QStringList l;
-        for (std::int32_t i = 0; i < n; ++i) l.push_back(QString::fromStdString(reader.readString()));
+        for (const std::string& line : engine::decodeModelFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())))
+            l.push_back(QString::fromStdString(line));
         text = l.join(QLatin1Char('\n'));
         return true;
     } catch (const std::exception& e) {
