@@ -1,0 +1,85 @@
+#include "scheme/gui/element_dialogs.h"
+
+#include <QWidget>
+
+#include "engine/model_store.h"
+#include "platform/main_window_services.h"
+#include "scheme/gui/element_forms.h"
+#include "scheme/gui/list_function_form.h"
+
+namespace quelta::scheme {
+
+SchemeDialogs::SchemeDialogs(QWidget* frame) : QObject(frame) {
+    setObjectName(QStringLiteral("SchemeDialogs"));
+    stateForm = new TstateForm(frame);
+    constForm = new TConstForm(frame);
+    listFunctionForm = new TListFunctionForm(values.listFunctionForm.FValue, frame);
+    varForm = new TVarForm(frame);
+}
+
+SchemeDialogs& SchemeDialogs::of(platform::MainWindowServices& main) {
+    QWidget* frame = main.frame();
+    if (auto* d = frame->findChild<SchemeDialogs*>(QStringLiteral("SchemeDialogs"), Qt::FindDirectChildrenOnly))
+        return *d;
+    return *new SchemeDialogs(frame);
+}
+
+QDialog* SchemeDialogs::load(ElementDialog which) {
+    switch (which) {
+        case ElementDialog::State: stateForm->setValues(values.stateForm); return stateForm;
+        case ElementDialog::Intermediate: varForm->setValues(values.varForm); return varForm;
+        case ElementDialog::Constant: constForm->setValues(values.constForm); return constForm;
+        case ElementDialog::Listed: listFunctionForm->setValues(values.listFunctionForm); return listFunctionForm;
+        case ElementDialog::None: break;
+    }
+    return nullptr;
+}
+
+void SchemeDialogs::read(ElementDialog which) {
+    switch (which) {
+        case ElementDialog::State: stateForm->getValues(values.stateForm); break;
+        case ElementDialog::Intermediate: varForm->getValues(values.varForm); break;
+        case ElementDialog::Constant: constForm->getValues(values.constForm); break;
+        case ElementDialog::Listed: listFunctionForm->getValues(values.listFunctionForm); break;
+        case ElementDialog::None: break;
+    }
+}
+
+ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main) {
+    if (main.store().BFBusy) return ElementEditOutcome::Busy;
+    SchemeDialogs& dialogs = SchemeDialogs::of(main);
+    const engine::NumberFormat fmt = main.numberFormat();
+    const ElementEdit edit = beginElementEdit(s, ESTT, dialogs.values, fmt);
+    if (!edit.message.empty()) {
+        // The element stays as it was, and so does the rest of the program.
+        main.platform().message(QString::fromStdString(edit.message));
+        return ElementEditOutcome::Done;
+    }
+    if (!edit.show()) return ElementEditOutcome::Done;
+    QDialog* dialog = dialogs.load(edit.dialog);
+    // However the dialog closes, its edits are taken.
+    main.platform().exec(*dialog);
+    dialogs.read(edit.dialog);
+    std::string message;
+    if (!endElementEdit(s, edit, dialogs.values, fmt, message)) {
+        main.platform().message(QString::fromStdString(message));
+        return ElementEditOutcome::Refused;
+    }
+    return ElementEditOutcome::Done;
+}
+
+void takeSchemeFont(platform::MainWindowServices& main, const QFont& font) {
+    SchemeDialogs& d = SchemeDialogs::of(main);
+    d.constForm->takeFont(font);
+    d.varForm->takeFont(font);
+    d.stateForm->takeFont(font);
+}
+
+void takeSchemeFontColor(platform::MainWindowServices& main, const QColor& color) {
+    SchemeDialogs& d = SchemeDialogs::of(main);
+    d.constForm->takeFontColor(color);
+    d.varForm->takeFontColor(color);
+    d.stateForm->takeFontColor(color);
+}
+
+}  // namespace quelta::scheme
