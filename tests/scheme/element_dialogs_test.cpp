@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ public:
         return editElement(s, i, main);
     }
 
-    SchemeDialogs& dialogs() { return SchemeDialogs::of(main); }
+    SchemeDialogs& dialogs() { return SchemeDialogs::instance(); }
 
     quelta::test::FakeMainWindow main;
     Scheme s;
@@ -370,8 +371,7 @@ INSTANTIATE_TEST_SUITE_P(FormulaDialogs, KeypadTest, ::testing::ValuesIn(kFormul
 TEST_F(ElementDialogTest, SchemeFontAndColourReachTheThreeDialogs) {
     QFont chosen(QStringLiteral("Courier New"));
     chosen.setPixelSize(20);
-    takeSchemeFont(main, chosen);
-    takeSchemeFontColor(main, Qt::red);
+    elementDialogsTakeFont(chosen, Qt::red);
     for (QDialog* d : std::initializer_list<QDialog*>{dialogs().stateForm, dialogs().varForm, dialogs().constForm}) {
         EXPECT_EQ(d->font().pixelSize(), 20) << d->objectName().toStdString();
         EXPECT_EQ(d->findChild<QLineEdit*>("TenYeuTo")->font().pixelSize(), 20);
@@ -379,6 +379,8 @@ TEST_F(ElementDialogTest, SchemeFontAndColourReachTheThreeDialogs) {
     }
     EXPECT_EQ(dialogs().stateForm->b1->font().pixelSize(), 13) << "the keypad keeps its own font";
     EXPECT_EQ(dialogs().listFunctionForm->font().pixelSize(), 16);
+    // The dialogs live on; leave them as the other tests expect them.
+    elementDialogsTakeFont(elementDialogFont(), QApplication::palette().color(QPalette::Text));
 }
 
 }  // namespace

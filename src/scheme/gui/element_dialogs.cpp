@@ -1,6 +1,7 @@
 #include "scheme/gui/element_dialogs.h"
 
-#include <QWidget>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
@@ -9,19 +10,34 @@
 
 namespace quelta::scheme {
 
-SchemeDialogs::SchemeDialogs(QWidget* frame) : QObject(frame) {
+SchemeDialogs::SchemeDialogs() {
     setObjectName(QStringLiteral("SchemeDialogs"));
-    stateForm = new TstateForm(frame);
-    constForm = new TConstForm(frame);
-    listFunctionForm = new TListFunctionForm(values.listFunctionForm.FValue, frame);
-    varForm = new TVarForm(frame);
+    // Without a parent, so they are centred on the screen like the other dialogs.
+    stateForm = new TstateForm;
+    constForm = new TConstForm;
+    listFunctionForm = new TListFunctionForm(values.listFunctionForm.FValue);
+    varForm = new TVarForm;
 }
 
-SchemeDialogs& SchemeDialogs::of(platform::MainWindowServices& main) {
-    QWidget* frame = main.frame();
-    if (auto* d = frame->findChild<SchemeDialogs*>(QStringLiteral("SchemeDialogs"), Qt::FindDirectChildrenOnly))
-        return *d;
-    return *new SchemeDialogs(frame);
+SchemeDialogs::~SchemeDialogs() {
+    delete stateForm;
+    delete constForm;
+    delete listFunctionForm;
+    delete varForm;
+}
+
+namespace {
+QPointer<SchemeDialogs> theDialogs;
+}
+
+SchemeDialogs& SchemeDialogs::instance() {
+    if (!theDialogs) {
+        theDialogs = new SchemeDialogs;
+        // Widgets must go before the application does; a program that never
+        // runs its event loop to the end (a test) leaves them to the end of the process.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete theDialogs.data(); });
+    }
+    return *theDialogs;
 }
 
 QDialog* SchemeDialogs::load(ElementDialog which) {
@@ -47,7 +63,7 @@ void SchemeDialogs::read(ElementDialog which) {
 
 ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main) {
     if (main.store().BFBusy) return ElementEditOutcome::Busy;
-    SchemeDialogs& dialogs = SchemeDialogs::of(main);
+    SchemeDialogs& dialogs = SchemeDialogs::instance();
     const engine::NumberFormat fmt = main.numberFormat();
     const ElementEdit edit = beginElementEdit(s, ESTT, dialogs.values, fmt);
     if (!edit.message.empty()) {
@@ -68,15 +84,11 @@ ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindo
     return ElementEditOutcome::Done;
 }
 
-void takeSchemeFont(platform::MainWindowServices& main, const QFont& font) {
-    SchemeDialogs& d = SchemeDialogs::of(main);
+void elementDialogsTakeFont(const QFont& font, const QColor& color) {
+    SchemeDialogs& d = SchemeDialogs::instance();
     d.constForm->takeFont(font);
     d.varForm->takeFont(font);
     d.stateForm->takeFont(font);
-}
-
-void takeSchemeFontColor(platform::MainWindowServices& main, const QColor& color) {
-    SchemeDialogs& d = SchemeDialogs::of(main);
     d.constForm->takeFontColor(color);
     d.varForm->takeFontColor(color);
     d.stateForm->takeFontColor(color);

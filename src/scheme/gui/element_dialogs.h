@@ -2,17 +2,15 @@
 // The element dialogs as the scheme windows use them, and the double-click
 // edit of an element through its dialog.
 //
-// The dialogs are single instances shared by every scheme window: made the
-// first time a window needs them, as children of the main window's frame,
-// and kept until the frame goes. A dialog shown again keeps what its controls
-// held, except what the double-click overwrites.
+// The dialogs are single instances shared by every scheme window, made the
+// first time they are needed and kept until the program ends. A dialog shown
+// again keeps what its controls held, except what the double-click overwrites.
 //
-// How the scheme window uses this (PaintBox1DblClick):
-//     ESTT = Scheme.GetElementXY(Down.x, Down.y);
-//     if (editElement(Scheme, ESTT, mainWindow()) == ElementEditOutcome::Done) {
-//         afterDbClick = true; repaint; update the tool buttons;
-//     }
-// and its Font and Colour commands call takeSchemeFont / takeSchemeFontColor.
+// How the scheme window uses this (PaintBox1DblClick, once its editor has
+// found element ESTT under the mouse):
+//     editElement(Scheme, ESTT, mainWindow());
+// then it repaints and updates its tool buttons. Its Font and Colour commands
+// call elementDialogsTakeFont with its font and text colour.
 #include <QObject>
 #include <cstdint>
 
@@ -22,7 +20,6 @@
 class QColor;
 class QDialog;
 class QFont;
-class QWidget;
 
 namespace quelta::platform {
 class MainWindowServices;
@@ -38,8 +35,8 @@ class TVarForm;
 class SchemeDialogs : public QObject {
     Q_OBJECT
 public:
-    // The main window's set, made on first use.
-    static SchemeDialogs& of(platform::MainWindowServices& main);
+    // The program's set, made on first use; it goes when the program quits.
+    static SchemeDialogs& instance();
 
     // In the order the program makes them.
     TstateForm* stateForm = nullptr;
@@ -56,7 +53,8 @@ public:
     void read(ElementDialog which);
 
 private:
-    explicit SchemeDialogs(QWidget* frame);
+    SchemeDialogs();
+    ~SchemeDialogs() override;
 };
 
 enum class ElementEditOutcome {
@@ -71,9 +69,8 @@ enum class ElementEditOutcome {
 // whose points the grid cannot show gets "Data error!" and stays as it was.
 ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main);
 
-// The scheme window's font and font colour, taken by the constant,
-// intermediate and state dialogs.
-void takeSchemeFont(platform::MainWindowServices& main, const QFont& font);
-void takeSchemeFontColor(platform::MainWindowServices& main, const QColor& color);
+// Font and Colour on a scheme window: the constant, intermediate and state
+// dialogs take the window's font in its text colour.
+void elementDialogsTakeFont(const QFont& font, const QColor& color);
 
 }  // namespace quelta::scheme
