@@ -305,8 +305,6 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     FlistLength->setKeyboardTracking(false);
 
     auto* columnButtons = new QHBoxLayout;
-    columnButtons->addWidget(Label8);
-    columnButtons->addStretch();
     columnButtons->addWidget(SaoCotBttn);
     columnButtons->addWidget(XoaBttn);
     columnButtons->addWidget(ChenBttn);
@@ -327,6 +325,7 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     below->addLayout(clip, 1);
     below->addWidget(GroupBox2, 1);
     auto* frame = new QVBoxLayout(GroupBox1);
+    frame->addWidget(Label8);
     frame->addLayout(columnButtons);
     frame->addWidget(FValue, 1);
     frame->addLayout(below);
@@ -334,6 +333,7 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
 
     TacDongLen = new QListWidget(this);
     TacDongLen->setObjectName(QStringLiteral("TacDongLen"));
+    TacDongLen->setMaximumHeight(60);
     Button1 = new QPushButton(QStringLiteral("Close"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -348,7 +348,7 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(names);
-    main->addWidget(GroupBox1, 3);
+    main->addWidget(GroupBox1, 4);
     main->addLayout(bottom, 1);
 
     ChenCotForm = new TChenCotForm(this);
