@@ -123,24 +123,28 @@ void Engine::readtextmodel() {
     try {
         lines = readModelFileLines(s_.modelfile);
     } catch (const std::exception&) {
-        const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
-        host_.showMessage(kModelFileError);
-        s_.np = np0, s_.nv = nv0, s_.ns = ns0;
-        host_.setOperationText("");
-        s_.SFBusy = false;
-        host_.setDrawGraphEnabled(false);
-        s_.finalizearrays();
-        host_.setSpinEditsEnabled(true);
-        host_.setBusyCursor(false);
-        s_.exitRUN = true;
+        readFailed(s_.np, s_.nv, s_.ns);
         return;
     }
-    readLines(lines, true, s_.modelfile);
+    readLines(lines);
 }
 
-void Engine::readtextmodelLines(const std::vector<std::string>& lines) { readLines(lines, false, {}); }
+void Engine::readtextmodelLines(const std::vector<std::string>& lines) { readLines(lines); }
 
-void Engine::readLines(const std::vector<std::string>& rawLines, bool, const std::string&) {
+// The reader's catch-all: the counts go back to what they were when the read began.
+void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0) {
+    host_.showMessage(kModelFileError);
+    s_.np = np0, s_.nv = nv0, s_.ns = ns0;
+    host_.setOperationText("");
+    s_.SFBusy = false;
+    host_.setDrawGraphEnabled(false);
+    s_.finalizearrays();
+    host_.setSpinEditsEnabled(true);
+    host_.setBusyCursor(false);
+    s_.exitRUN = true;
+}
+
+void Engine::readLines(const std::vector<std::string>& rawLines) {
     const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
     auto refuse = [&](const std::string& message) {
         host_.showMessage(message);
@@ -268,15 +272,7 @@ void Engine::readLines(const std::vector<std::string>& rawLines, bool, const std
             splitNameExpression(skipMarker(l[firstState + 2 * (k - 1) + 1], 4), s_.ratename[k], s_.rateex[k]);
         }
     } catch (const std::exception&) {
-        host_.showMessage(kModelFileError);
-        s_.np = np0, s_.nv = nv0, s_.ns = ns0;
-        host_.setOperationText("");
-        s_.SFBusy = false;
-        host_.setDrawGraphEnabled(false);
-        s_.finalizearrays();
-        host_.setSpinEditsEnabled(true);
-        host_.setBusyCursor(false);
-        s_.exitRUN = true;
+        readFailed(np0, nv0, ns0);
         return;
     }
 

@@ -68,7 +68,8 @@ public:
     void evaluationFailed(const std::string& message);
 
 private:
-    void readLines(const std::vector<std::string>& lines, bool fromFile, const std::string& path);
+    void readLines(const std::vector<std::string>& lines);
+    void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0);
     bool orderEvaluation();
     void storeEvaluated(std::size_t entry, double value);
     void runFailed(const std::string& message);
