@@ -64,7 +64,7 @@ public:
     template <class D>
     ElementEditOutcome edit(std::int32_t i, std::function<void(D&)> act) {
         ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<D>(act, QStringLiteral("Close")));
-        return editElement(s, i, main);
+        return editElementThroughDialog(s, i, main);
     }
 
     SchemeDialogs& dialogs() { return SchemeDialogs::instance(); }
@@ -138,7 +138,7 @@ TEST_F(ElementDialogTest, IntermediateAndConstantDialogsWriteBackTheirFields) {
         d.close();
         return d.result();
     });
-    EXPECT_EQ(editElement(s, k, main), ElementEditOutcome::Done);
+    EXPECT_EQ(editElementThroughDialog(s, k, main), ElementEditOutcome::Done);
     EXPECT_EQ(s.Elements[k].InitialValue, "0.25");
     EXPECT_EQ(s.Elements[k].VarName, "rate");
     EXPECT_EQ(s.Elements[x].Equation, "rate*x");
@@ -175,9 +175,9 @@ TEST_F(ElementDialogTest, DuplicateNamesAreRefusedWithTheListOfClashes) {
 
 TEST_F(ElementDialogTest, NothingOpensWhileAGraphIsBusyOrOnEmptySpace) {
     main.storeData.BFBusy = true;
-    EXPECT_EQ(editElement(s, x, main), ElementEditOutcome::Busy);
+    EXPECT_EQ(editElementThroughDialog(s, x, main), ElementEditOutcome::Busy);
     main.storeData.BFBusy = false;
-    EXPECT_EQ(editElement(s, -1, main), ElementEditOutcome::Done);
+    EXPECT_EQ(editElementThroughDialog(s, -1, main), ElementEditOutcome::Done);
     EXPECT_TRUE(ui.dialogsShown.empty());
 }
 
@@ -185,7 +185,7 @@ TEST_F(ElementDialogTest, NothingOpensWhileAGraphIsBusyOrOnEmptySpace) {
 TEST_F(ElementDialogTest, DataErrorLeavesTheElementAndTheProgram) {
     s.Elements[f].LFvalue = {1};
     const Scheme before = s;
-    EXPECT_EQ(editElement(s, f, main), ElementEditOutcome::Done);
+    EXPECT_EQ(editElementThroughDialog(s, f, main), ElementEditOutcome::Done);
     EXPECT_EQ(ui.messages, std::vector<QString>{"Data error!"});
     EXPECT_TRUE(ui.dialogsShown.empty());
     EXPECT_EQ(ui.terminateCalls, 0);
@@ -254,7 +254,7 @@ protected:
             act(dynamic_cast<FormulaDialog&>(d));
             return ScriptedPlatform::click(QStringLiteral("Close"))(d);
         });
-        editElement(s, this->*GetParam().element, main);
+        editElementThroughDialog(s, this->*GetParam().element, main);
     }
     std::string formula() const {
         const TElement& e = s.Elements[this->*GetParam().element];
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(FormulaDialogs, KeypadTest, ::testing::ValuesIn(kFormul
 TEST_F(ElementDialogTest, SchemeFontAndColourReachTheThreeDialogs) {
     QFont chosen(QStringLiteral("Courier New"));
     chosen.setPixelSize(20);
-    elementDialogsTakeFont(chosen, Qt::red);
+    takeSchemeFont(chosen, Qt::red);
     for (QDialog* d : std::initializer_list<QDialog*>{dialogs().stateForm, dialogs().varForm, dialogs().constForm}) {
         EXPECT_EQ(d->font().pixelSize(), 20) << d->objectName().toStdString();
         EXPECT_EQ(d->findChild<QLineEdit*>("TenYeuTo")->font().pixelSize(), 20);
@@ -380,7 +380,7 @@ TEST_F(ElementDialogTest, SchemeFontAndColourReachTheThreeDialogs) {
     EXPECT_EQ(dialogs().stateForm->b1->font().pixelSize(), 13) << "the keypad keeps its own font";
     EXPECT_EQ(dialogs().listFunctionForm->font().pixelSize(), 16);
     // The dialogs live on; leave them as the other tests expect them.
-    elementDialogsTakeFont(elementDialogFont(), QApplication::palette().color(QPalette::Text));
+    takeSchemeFont(elementDialogFont(), QApplication::palette().color(QPalette::Text));
 }
 
 }  // namespace

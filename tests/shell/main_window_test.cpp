@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "scheme/scheme.h"
 #include "shell/info_windows.h"
 #include "shell_fixture.h"
 
@@ -99,6 +100,7 @@ TEST_F(ShellTest, CommandLineOpensByExtension) {
     t.fixedCols = 1;
     table::writeTableFile(path("T.TBL").toStdString(), t);
     writeModel(QStringLiteral("m.ptm"), test::smallModel());
+    ASSERT_TRUE(scheme::Scheme().save(path("Scheme.Vec").toStdString(), {}).ok);
     QFile rtf(path("Notes.Rtf"));
     rtf.open(QIODevice::WriteOnly);
     rtf.write("{\\rtf1 rich}");
@@ -111,7 +113,7 @@ TEST_F(ShellTest, CommandLineOpensByExtension) {
         {path("m.ptm"), "text"},
         {path("Notes.Rtf"), "text"},
         {QStringLiteral("\"") + path("m.ptm") + QStringLiteral("\""), nullptr},  // quotes are kept
-        {path("scheme.vec"), nullptr},  // no scheme window in this program
+        {path("Scheme.Vec"), "scheme"},
         {path("m.xyz"), nullptr},
         {QString(), nullptr},
     };

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "scheme/scheme.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
 #include "shell_fixture.h"
@@ -67,10 +68,12 @@ TEST_F(ShellTest, OpenFindsTheWindowOfTheFilesKind) {
     EXPECT_EQ(windowsOf<editor::TEditForm>().size(), 2);
     EXPECT_EQ(windowsOf<editor::TEditForm>().back()->PathName, model);
 
-    // Kinds this program does not have open nothing.
+    // A scheme into a new scheme window while a text window is active.
+    ASSERT_TRUE(scheme::Scheme().save(path("s.vec").toStdString(), {}).ok);
     ui.openAnswers.push_back(FileChoice{path("s.vec"), 1});
     w->openbuttonclick();
-    EXPECT_EQ(w->childWindows().size(), 4);
+    ASSERT_EQ(w->childWindows().size(), 5);
+    EXPECT_EQ(w->childWindows().back()->kind(), "scheme");
     EXPECT_TRUE(ui.messages.empty());
 }
 

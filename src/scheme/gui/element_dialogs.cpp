@@ -61,7 +61,7 @@ void SchemeDialogs::read(ElementDialog which) {
     }
 }
 
-ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main) {
+ElementEditOutcome editElementThroughDialog(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main) {
     if (main.store().BFBusy) return ElementEditOutcome::Busy;
     SchemeDialogs& dialogs = SchemeDialogs::instance();
     const engine::NumberFormat fmt = main.numberFormat();
@@ -84,7 +84,7 @@ ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindo
     return ElementEditOutcome::Done;
 }
 
-void elementDialogsTakeFont(const QFont& font, const QColor& color) {
+void takeSchemeFont(const QFont& font, const QColor& color) {
     SchemeDialogs& d = SchemeDialogs::instance();
     d.constForm->takeFont(font);
     d.varForm->takeFont(font);

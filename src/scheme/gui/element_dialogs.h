@@ -6,11 +6,10 @@
 // first time they are needed and kept until the program ends. A dialog shown
 // again keeps what its controls held, except what the double-click overwrites.
 //
-// How the scheme window uses this (PaintBox1DblClick, once its editor has
-// found element ESTT under the mouse):
-//     editElement(Scheme, ESTT, mainWindow());
-// then it repaints and updates its tool buttons. Its Font and Colour commands
-// call elementDialogsTakeFont with its font and text colour.
+// The scheme window reaches these through its hooks (scheme_dialog_hooks.cpp):
+// its double-click, once its editor has found element ESTT under the mouse,
+// calls editElementThroughDialog and then repaints and updates its tool
+// buttons; its Font and Colour commands call takeSchemeFont.
 #include <QObject>
 #include <cstdint>
 
@@ -67,10 +66,10 @@ enum class ElementEditOutcome {
 // dialog, shows it modally, checks the names and writes the edits back
 // (renaming the variable in the formulas it influences). A listed element
 // whose points the grid cannot show gets "Data error!" and stays as it was.
-ElementEditOutcome editElement(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main);
+ElementEditOutcome editElementThroughDialog(Scheme& s, std::int32_t ESTT, platform::MainWindowServices& main);
 
 // Font and Colour on a scheme window: the constant, intermediate and state
 // dialogs take the window's font in its text colour.
-void elementDialogsTakeFont(const QFont& font, const QColor& color);
+void takeSchemeFont(const QFont& font, const QColor& color);
 
 }  // namespace quelta::scheme

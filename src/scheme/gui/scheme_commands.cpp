@@ -5,15 +5,11 @@
 
 #include "engine/engine.h"
 #include "platform/main_window_services.h"
+#include "scheme/gui/TSchemaWindow.h"
 #include "scheme/model_export.h"
 #include "scheme/scheme_run.h"
 
 namespace quelta::scheme {
-
-QStringList schemeSaveFilters() {
-    return {QStringLiteral("Quelta simulation diagram (*.vec)"), QStringLiteral("Bitmap (*.bmp)"),
-            QStringLiteral("Quelta plain text model (*.ptm)"), QStringLiteral("All files (*.*)")};
-}
 
 namespace {
 
@@ -36,7 +32,7 @@ void ExportModelClick(const Scheme& s, platform::MainWindowServices& main, const
     platform::FileDialogRequest request;
     request.title = kExportTitle;
     request.directory = folder.isEmpty() ? main.rootPath() : folder;
-    request.filters = schemeSaveFilters();
+    request.filters = TSchemaWindow::saveFilters();
     request.filterIndex = kTextModelFilter;
     const auto choice = ui.saveFileName(request);
     if (!choice) return;

@@ -2,11 +2,8 @@
 // The scheme window's Export and Run buttons: a checked scheme written out as
 // a text model, or run straight into a new table window.
 //
-// The window's handlers call them with its scheme:
-//     void TSchemaWindow::ExportModelClick() { scheme::ExportModelClick(Scheme, mainWindow()); }
-//     void TSchemaWindow::RunschemaClick() { scheme::RunschemaClick(Scheme, mainWindow()); }
+// The window reaches them through its hooks (scheme_dialog_hooks.cpp).
 #include <QString>
-#include <QStringList>
 
 #include "scheme/scheme.h"
 
@@ -16,15 +13,15 @@ class MainWindowServices;
 
 namespace quelta::scheme {
 
-// The scheme window's save dialog file types; the export preselects the third.
-QStringList schemeSaveFilters();
 inline const QString kExportTitle = QStringLiteral("Export the integrated model to a text model");
 
 // ExportModelClick: after the busy check and the scheme-checked test, asks for
 // the file (".ptm" put in place of its extension), whether to replace one
 // that exists, and the time frame, then writes the text model (the old file
 // stays until the new one is complete) and flashes the progress display.
-// `folder` is where the save dialog opens. The scheme is not changed.
+// `folder` is where the window's save dialog opens (the program's folder when
+// empty), with the window's file types and the text model type preselected.
+// The scheme is not changed.
 void ExportModelClick(const Scheme& s, platform::MainWindowServices& main, const QString& folder = QString());
 
 // RunschemaClick: after the busy check and the scheme-checked test, asks for

@@ -1,0 +1,12 @@
+#pragma once
+// The pictures of the scheme window's tool buttons, drawn rather than loaded
+// so that the program needs no image files.
+#include <QIcon>
+#include <QString>
+
+namespace quelta::scheme {
+
+// `name` is the button's name (Statebutton, VarButton, ...); an unknown name gives an empty icon.
+QIcon schemeToolIcon(const QString& name);
+
+}  // namespace quelta::scheme
