@@ -4,12 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
 
 #include "engine/listed_lookup.h"
 #include "engine/model_store.h"
+#include "scheme/gui/TSchemaWindow.h"
+#include "scheme/gui/element_forms.h"
+#include "scheme/gui/list_function_form.h"
 #include "scheme/gui/scheme_commands.h"
 #include "scheme/model_export.h"
 #include "scheme_fixture.h"
@@ -214,6 +223,114 @@ TEST_F(SchemeCommandTest, ExportedModelRunsToTheSameTable) {
         for (int c = 0; c < a.cols; ++c) EXPECT_EQ(a.at(r, c), b.at(r, c)) << "row " << r << " column " << c;
     }
     EXPECT_EQ(tables[0]->grid().rows, 3 + 20 + 1);
+}
+
+// The table of a run, with the rate columns' names in the reader's lower case.
+table::TableData lowered(table::TableData t) {
+    for (int c = 0; c < t.cols; ++c) t.at(1, c) = QString::fromStdString(t.at(1, c)).toLower().toStdString();
+    return t;
+}
+
+// A scheme drawn in its window and filled in through the dialogs, as a user
+// does it: checked, run into a table, and exported; the runner gives the
+// exported model the same table.
+TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
+    w->NewSchemaWindowClick();
+    auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
+    ASSERT_NE(sw, nullptr);
+    QWidget* box = sw->PaintBox1;
+    const QPoint k(80, 80), x(260, 80), f(80, 230), y(260, 230);
+    for (auto [button, at] : {std::pair{sw->ConstButton, k}, std::pair{sw->Statebutton, x},
+                              std::pair{sw->ListFunction, f}, std::pair{sw->VarButton, y}}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    }
+    auto drawLink = [&](QPoint from, QPoint to) {
+        QTest::mouseClick(sw->Conection, Qt::LeftButton);
+        QTest::mousePress(box, Qt::LeftButton, {}, from);
+        for (int i = 0; i <= 10; ++i) QTest::mouseMove(box, from + (to - from) * i / 10);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, to);
+    };
+    drawLink(k, x - QPoint(10, 0));
+    drawLink(x, y - QPoint(0, 10));
+    drawLink(f, y - QPoint(10, 0));
+    ASSERT_EQ(sw->scheme.Conections.size(), 3u);
+    auto doubleClick = [&](QPoint at) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(box, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, at);
+    };
+
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TConstForm>(
+        [](TConstForm& d) {
+            d.TenYeuTo->setText("Death rate");
+            d.TenHang->setText("k");
+            d.Value->setText("0.2");
+        },
+        "Close"));
+    doubleClick(k);
+    // The state's change rate written with the keypad and the influence list.
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TstateForm>(
+        [](TstateForm& d) {
+            d.TenYeuTo->setText("Stock");
+            d.TenBien->setText("stock");
+            d.Giatribandau->setText("100");
+            d.Congthuc->clear();
+            QTest::mouseClick(d.Congthuc, Qt::LeftButton);
+            d.Tru->click();
+            d.BiTDboiBox->setCurrentRow(0);
+            d.BiTDboiBoxDblClick();
+            d.Nhan->click();
+            QTest::keyClicks(d.Congthuc, "stock");
+            EXPECT_EQ(d.Congthuc->text(), "-k*stock");
+        },
+        "Close"));
+    doubleClick(x);
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TListFunctionForm>(
+        [](TListFunctionForm& d) {
+            d.TenYeuTo->setText("Inflow");
+            d.TenBien->setText("f");
+            d.FlistLength->setValue(3);
+            ValueGridModel& m = *d.gridModel();
+            const char* cells[2][3] = {{"0", "4", "10"}, {"1", "3", "2"}};
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c) m.setData(m.index(r, c), cells[r][c]);
+            d.TrongKB->click();
+        },
+        "Close"));
+    doubleClick(f);
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TVarForm>(
+        [](TVarForm& d) {
+            d.TenYeuTo->setText("Output");
+            d.TenBien->setText("out");
+            d.CongThuc->setText("stock*0.1+f");
+        },
+        "Close"));
+    doubleClick(y);
+    ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
+    EXPECT_EQ(sw->scheme.Elements[2].LFCalc, "-+-");
+    EXPECT_EQ(sw->scheme.Elements[2].LFtime, (std::vector<double>{0, 4, 10}));
+
+    sw->SpeedButton1Click();
+    ASSERT_TRUE(sw->scheme.SchemaGood);
+    timeFrame("0", "10", "0.5");
+    QTest::mouseClick(sw->Runschema, Qt::LeftButton);
+    ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
+    const auto tables = windowsOf<table::TResultsForm>();
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_TRUE(w->GraphBttn->isEnabled());
+
+    ui.saveAnswers.push_back(FileChoice{path("drawn"), 3});
+    timeFrame("0", "10", "0.5");
+    QTest::mouseClick(sw->ExportModel, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path("drawn.ptm")));
+
+    QProcess runner;
+    runner.start(QStringLiteral(QUELTA_RUN), {"run", path("drawn.ptm"), "--tbl", path("drawn.tbl")});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+    EXPECT_EQ(lowered(table::readTableFile(path("drawn.tbl").toStdString())), lowered(tables.front()->grid()));
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 }  // namespace
