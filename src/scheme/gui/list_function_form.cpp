@@ -336,7 +336,8 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     TacDongLen->setMaximumHeight(60);
     Button1 = new QPushButton(QStringLiteral("Close"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
+    // Enter finishes a number of values or a cell; it must not close the dialog.
+    Button1->setAutoDefault(false);
     auto* Label6 = new QLabel(QStringLiteral("Elements being influenced"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     auto* bottom = new QHBoxLayout;
