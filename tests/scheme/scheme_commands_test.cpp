@@ -198,6 +198,13 @@ TEST_F(SchemeCommandTest, ExportAsksForTheFileAndTheTimeAndWritesTheTextModel) {
     timeFrame("0", "1", "1", QStringLiteral("Cancel"));
     ExportModelClick(s, *w, dir.path());
     EXPECT_EQ(QFileInfo(path("model.ptm")).size(), 3);
+
+    // A file that cannot be created: its message.
+    const QString missing = path("no such folder/model.ptm");
+    ui.saveAnswers.push_back(FileChoice{missing, 3});
+    timeFrame("0", "1", "1");
+    ExportModelClick(s, *w, dir.path());
+    EXPECT_EQ(ui.messages, std::vector<QString>{QStringLiteral("Cannot create file \"%1\".").arg(missing)});
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 
