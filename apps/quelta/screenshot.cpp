@@ -1,20 +1,31 @@
 // quelta-screenshot: renders the workbench into a PNG, for the documentation:
-// with a text model, a text window and the table of its run; with a scheme
+// with a text model, a text window and the table of its run, or the table with
+// a time graph or a phase graph of the run in a graph window; with a scheme
 // (.vec), the scheme window showing it.
 // Usage: quelta-screenshot OUT.png MODEL.ptm|SCHEME.vec
+//        quelta-screenshot --time A,B,.. OUT.png MODEL.ptm
+//        quelta-screenshot --phase Y,X OUT.png MODEL.ptm
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QTimer>
 #include <iostream>
 
+#include "graph/gui/graph_commands.h"
+#include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
 
 namespace {
+
+int usage() {
+    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm|SCHEME.vec\n";
+    return 2;
+}
 
 bool save(QWidget& w, const QString& out) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -51,19 +62,69 @@ int schemeShot(quelta::shell::tsimform& w, const QString& out, const QString& fi
     return save(w, out) ? 0 : 1;
 }
 
+// Draws the graph of the run as Execute > Draw Graph does for this choice.
+quelta::graph::tsimbitmapform* drawGraph(quelta::shell::tsimform& w, const QString& mode, const QStringList& names) {
+    auto& g = quelta::graph::GraphCommands::of(w);
+    if (mode == QLatin1String("--time")) {
+        g.radioscale = true;
+        w.store_.timegrname.clear();
+        for (const QString& n : names) w.store_.timegrname.push_back(n.toStdString());
+        g.timegrparam();
+    } else {
+        if (names.size() != 2) return nullptr;
+        g.param1name = names[0].toStdString();
+        g.param2name = names[1].toStdString();
+        g.phasegrparam();
+    }
+    return qobject_cast<quelta::graph::tsimbitmapform*>(w.activechild());
+}
+
+// The table on the left behind, the graph window sized to its whole picture.
+int graphShot(quelta::shell::tsimform& w, const QString& out, const QString& mode, const QStringList& names) {
+    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = w.mdiArea->viewport()->size();
+    subs[1]->setGeometry(0, 0, area.width() * 3 / 5, area.height());
+    w.mdiArea->setActiveSubWindow(subs[1]);
+    auto* graph = drawGraph(w, mode, names);
+    if (!graph) {
+        std::cerr << "quelta-screenshot: nothing to draw for " << names.join(',').toStdString() << "\n";
+        return 1;
+    }
+    // A larger plot through the size spins, as the user sets it.
+    w.SpinEdit1->setValue(100);
+    w.SpinEdit2->setValue(200);
+    auto* sub = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
+    const QSize frame = sub->size() - graph->size();
+    const QSize size = (graph->bitmap.bitmap.size() + QSize(4, 4) + frame).boundedTo(area);
+    sub->setGeometry(area.width() - size.width(), 0, size.width(), size.height());
+    subs[0]->hide();
+    w.hours = 0;
+    w.minutes = 3;
+    w.seconds = 41;
+    w.timer1timer();
+    return save(w, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: quelta-screenshot OUT.png MODEL.ptm|SCHEME.vec\n";
-        return 2;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QString mode;
+    QStringList names;
+    if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+        if (args.size() != 4 || (args[0] != QLatin1String("--time") && args[0] != QLatin1String("--phase")))
+            return usage();
+        mode = args.takeFirst();
+        names = args.takeFirst().split(QLatin1Char(','));
     }
+    if (args.size() != 2) return usage();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quelta Studio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString model = QString::fromLocal8Bit(argv[2]);
+    const QString out = args[0];
+    const QString model = args[1];
 
     quelta::shell::tsimform::Options options;
     options.startupRequests = false;
@@ -86,6 +147,7 @@ int main(int argc, char** argv) {
     }
     w.store_.run = true;
     w.enableDrawGraphCommands();
+    if (!mode.isEmpty()) return graphShot(w, out, mode, names);
 
     // Text window on the left, the table on the right; the table active.
     const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);

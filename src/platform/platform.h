@@ -50,6 +50,9 @@ public:
     virtual QClipboard* clipboard() = 0;
     // The long loops' pump; calls within ~20 ms of the last one may be skipped.
     virtual void processEvents() = 0;
+    // A timed wait that keeps handling window messages (an animation's pause
+    // between segments, a paused drawing waiting for the click that resumes it).
+    virtual void wait(int milliseconds) = 0;
     virtual void busyCursor(bool on) = 0;
     // Ends the program at once, asking no window and saving nothing.
     virtual void terminate() = 0;

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -118,6 +121,15 @@ QClipboard* QtPlatform::clipboard() { return QGuiApplication::clipboard(); }
 void QtPlatform::processEvents() {
     if (sincePump_.elapsed() < kPumpIntervalMs) return;
     QCoreApplication::processEvents();
+    sincePump_.restart();
+}
+
+void QtPlatform::wait(int milliseconds) {
+    // A nested loop that sleeps until the next message or the timer, so a
+    // paused drawing costs no processor time.
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
+    loop.exec();
     sincePump_.restart();
 }
 

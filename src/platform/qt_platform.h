@@ -22,6 +22,7 @@ public:
     bool printerSetup(QPrinter& printer) override;
     QClipboard* clipboard() override;
     void processEvents() override;
+    void wait(int milliseconds) override;
     void busyCursor(bool on) override;
     void terminate() override;
 

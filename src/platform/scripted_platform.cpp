@@ -117,6 +117,11 @@ void ScriptedPlatform::processEvents() {
     if (onProcessEvents) onProcessEvents();
 }
 
+void ScriptedPlatform::wait(int milliseconds) {
+    waits.push_back(milliseconds);
+    processEvents();
+}
+
 void ScriptedPlatform::busyCursor(bool on) { cursorBusy = on; }
 
 void ScriptedPlatform::terminate() { ++terminateCalls; }

@@ -38,6 +38,7 @@ public:
     // operation (for example try a command while a run is busy).
     std::function<void()> onProcessEvents;
     int processEventsCalls = 0;
+    std::vector<int> waits;  // every timed wait, in milliseconds
     bool cursorBusy = false;
     int terminateCalls = 0;
 
@@ -53,6 +54,8 @@ public:
     bool printerSetup(QPrinter& printer) override;
     QClipboard* clipboard() override;
     void processEvents() override;
+    // Records the wait and pumps once (through onProcessEvents); never sleeps.
+    void wait(int milliseconds) override;
     void busyCursor(bool on) override;
     void terminate() override;
 

@@ -48,6 +48,13 @@ std::optional<platform::FileChoice> FakeMainWindow::saveDialog(int fileType, con
     return platform().saveFileName(r);
 }
 
+void FakeMainWindow::sensitivityCleanup() {
+    if (active && active->kind() == QLatin1String("graph")) active->sensitivityFailed();
+    spinsVisible = false;
+    setScaleLabels(QString(), QString());
+    setTrackBar(100, false);
+}
+
 QList<platform::ChildWindow*> FakeMainWindow::childWindows() const {
     QList<platform::ChildWindow*> l;
     for (auto* c : children) l.push_back(c);

@@ -3,6 +3,7 @@
 // asks of the frame, so a child window is tested on its own.
 #include <QPrinter>
 #include <QWidget>
+#include <algorithm>
 
 #include "engine/engine.h"
 #include "engine/model_store.h"
@@ -31,6 +32,12 @@ public:
     bool spinsEnabled = true;
     bool spinsVisible = false;
     int readyRefusals = 0;
+    int trackBar = 10;
+    bool trackBarEnabled = false;
+    QColor penColor = Qt::black;
+    QString phaseortimeValue;
+    QString spinHints[3];
+    QString scaleLabels[2];
     QString rootFolder;
     QPrinter printerData;
     std::vector<QString> overwriteQuestions;
@@ -67,19 +74,30 @@ public:
     void setSpinValue(int spin, int value) override { spins[spin] = value; }
     void setSpinsEnabled(bool on) override { spinsEnabled = on; }
     void setSpinsVisible(bool on) override { spinsVisible = on; }
-    void setSpinHints(const QString&, const QString&) override {}
-    int trackBarPosition() const override { return 10; }
-    void setTrackBar(int, bool) override {}
-    void setScaleLabels(const QString&, const QString&) override {}
+    void setSpinHints(const QString& spin1, const QString& spin2) override {
+        spinHints[1] = spin1;
+        spinHints[2] = spin2;
+    }
+    int trackBarPosition() const override { return trackBar; }
+    void setTrackBar(int position, bool enabled) override {
+        trackBar = std::clamp(position, 0, 10);
+        trackBarEnabled = enabled;
+    }
+    void setScaleLabels(const QString& y, const QString& x) override {
+        scaleLabels[0] = y;
+        scaleLabels[1] = x;
+    }
     void setDrawGraphEnabled(bool) override {}
     void enableDrawGraphCommands() override {}
-    QString phaseortime() const override { return {}; }
-    void setPhaseortime(const QString&) override {}
-    QColor drawingColor() const override { return Qt::black; }
+    QString phaseortime() const override { return phaseortimeValue; }
+    void setPhaseortime(const QString& what) override { phaseortimeValue = what; }
+    QColor drawingColor() const override { return penColor; }
     platform::ChildWindow* activechild() override { return active; }
     QList<platform::ChildWindow*> childWindows() const override;
     platform::ChildWindow* createChild(const QString& kind) override;
     void storedata() override {}
+    // As the main window: the active graph window learns of a failed analysis run.
+    void sensitivityCleanup() override;
 
     // Child windows made by createChild (owned here).
     std::vector<platform::ChildWindow*> children;

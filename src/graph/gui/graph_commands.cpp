@@ -1,0 +1,175 @@
+#include "graph/gui/graph_commands.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <variant>
+
+#include "graph/graph_data.h"
+#include "graph/gui/TGraphForm.h"
+#include "graph/gui/graph_drawing.h"
+#include "graph/gui/tsimbitmapform.h"
+
+namespace quelta::graph {
+
+namespace {
+
+bool arraysOfRun(const engine::AofTRealArray& a, std::size_t count, std::size_t points) {
+    if (a.size() != count + 1) return false;
+    for (std::size_t i = 1; i <= count; ++i)
+        if (!a[i] || a[i]->size() != points) return false;
+    return true;
+}
+
+}  // namespace
+
+bool storeHoldsRun(const engine::ModelStore& s) {
+    if (!s.time || !s.runstepvalue) return false;
+    const std::size_t points = s.time->size();
+    return points > 0 && s.runstepvalue->size() == points && s.statename.size() == s.ns + 1u &&
+           s.ratename.size() == s.ns + 1u && s.varparamname.size() == s.nv + 1u && s.paramname.size() == s.np + 1u &&
+           arraysOfRun(s.statevalue, s.ns, points) && arraysOfRun(s.ratevalue, s.ns, points) &&
+           arraysOfRun(s.varparamvalue, s.nv, points);
+}
+
+GraphCommands::GraphCommands(platform::MainWindowServices& m)
+    : QObject(m.frame()), main(m), analysis(m.engine(), *this) {
+    setObjectName(QStringLiteral("GraphCommands"));
+}
+
+GraphCommands& GraphCommands::of(platform::MainWindowServices& main) {
+    if (auto* g = main.frame()->findChild<GraphCommands*>(QString(), Qt::FindDirectChildrenOnly)) return *g;
+    return *new GraphCommands(main);
+}
+
+TGraphForm& GraphCommands::GraphForm() {
+    if (!form_) form_ = new TGraphForm(main.frame());
+    return *form_;
+}
+
+void GraphCommands::graph1click() {
+    if (!main.Ready()) return;
+    engine::ModelStore& s = main.store();
+    // A run that failed released the arrays the dialog and the graph would read.
+    if (!storeHoldsRun(s)) return;
+    TGraphForm& d = GraphForm();
+    graphcancel = true;
+    d.graphdlg(s);
+    graphcancel = main.platform().exec(d) != QDialog::Accepted;
+    if (graphcancel) return;
+
+    QWidget* page = d.PageControl1->currentWidget();
+    if (page == d.Sensitivity) return;
+    if (page == d.TimeGr && d.VeList->count() == 0) return;
+    if (page == d.PhaseGr && (d.EditY->text().isEmpty() || d.EditX->text().isEmpty())) return;
+
+    s.sensisimulating = d.SensiYes->isChecked();
+    if (s.sensisimulating) {
+        startSensitivity();
+        return;
+    }
+    prepareFromDialog();
+}
+
+void GraphCommands::prepareFromDialog() {
+    TGraphForm& d = GraphForm();
+    engine::ModelStore& s = main.store();
+    if (d.PageControl1->currentWidget() == d.PhaseGr) {
+        param1name = lowerAscii(d.EditY->text().toStdString());
+        param2name = lowerAscii(d.EditX->text().toStdString());
+        phasegrparam();
+        return;
+    }
+    radioscale = d.IndividualScaleBttn->isChecked();
+    const QStringList names = TGraphForm::names(d.VeList);
+    timegrvarcount = static_cast<std::uint16_t>(names.size());
+    s.timegrname.clear();
+    for (const QString& n : names) s.timegrname.push_back(n.toStdString());
+    s.timegrvalue.assign(s.timegrname.size(), nullptr);
+    timegrparam();
+}
+
+tsimbitmapform* GraphCommands::targetWindow(const QString& caption, int extraWidth) {
+    auto* w = qobject_cast<tsimbitmapform*>(main.activechild());
+    if (!w) return qobject_cast<tsimbitmapform*>(main.createChild(QStringLiteral("graph")));
+    // Its answer does not stop the drawing.
+    if (!main.store().sensisimulating) w->checksavegraph();
+    w->graphmodified = true;
+    w->pathname = tsimbitmapform::kNoname;
+    w->setWindowTitle(caption);
+    w->createbmp(extraWidth);
+    w->update();
+    return w;
+}
+
+void GraphCommands::handOver(tsimbitmapform& w) {
+    main.setSpinValue(1, w.lastspinv);
+    main.setSpinValue(2, w.lastspinh);
+    main.buttonvisible(QStringLiteral("spin1,spin2,save,copy,paste"));
+    w.childcanberesized = 1;
+}
+
+void GraphCommands::timegrparam() {
+    engine::ModelStore& s = main.store();
+    if (!timegrparamValues(s)) return;
+    main.setPhaseortime(QLatin1String(kTimeKind));
+    tsimbitmapform* w = targetWindow(QStringLiteral("Graph Child Window - Noname"), kFreshLegendWidth);
+    if (!w) return;
+    w->setGraph(timeGraphData(s));
+    handOver(*w);
+    w->timegraph();
+}
+
+void GraphCommands::phasegrparam() {
+    engine::ModelStore& s = main.store();
+    if (!phasegrparamValues(s, param1name, param2name)) return;
+    main.setPhaseortime(QLatin1String(kPhaseKind));
+    tsimbitmapform* w = targetWindow(QStringLiteral("Graph - Noname"), 0);
+    if (!w) return;
+    w->setGraph(phaseGraphData(s, param1name, param2name));
+    handOver(*w);
+    w->phasegraph();
+}
+
+// ---------------------------------------------------------------- sensitivity analysis
+
+void GraphCommands::startSensitivity() {
+    TGraphForm& d = GraphForm();
+    engine::ModelStore& s = main.store();
+    const auto parsed =
+        parseSensitivitySettings(d.SelName->text().toStdString(), d.SelMin->text().toStdString(),
+                                 d.SelMax->text().toStdString(), d.SelStep->text().toStdString(), main.numberFormat());
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        s.sensisimulating = false;
+        main.platform().message(QString::fromStdString(*error));
+        return;
+    }
+    const SensitivityOutcome out = analysis.run(std::get<SensitivitySettings>(parsed));
+    if (out.end == SensitivityEnd::Refused) main.platform().message(QString::fromStdString(out.message));
+}
+
+void GraphCommands::waitBeforeRun(int units) { main.platform().wait(units * kWaitUnitMilliseconds); }
+
+void GraphCommands::processMessages() { main.platform().processEvents(); }
+
+void GraphCommands::waitWhilePaused() { main.platform().wait(kPauseSliceMilliseconds); }
+
+int GraphCommands::speed() { return main.trackBarPosition(); }
+
+void GraphCommands::drawRun(const SensitivityRun&) { prepareFromDialog(); }
+
+}  // namespace quelta::graph
+
+void quelta_register_graph_window() {
+    using namespace quelta;
+    auto& registry = platform::ChildWindowRegistry::instance();
+    registry.add({QStringLiteral("graph"),
+                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
+                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
+                  [](platform::MainWindowServices& main) -> platform::ChildWindow* {
+                      return new graph::tsimbitmapform(main);
+                  }});
+    registry.addCommand(QStringLiteral("graph1click"),
+                        [](platform::MainWindowServices& main) { graph::GraphCommands::of(main).graph1click(); });
+}

@@ -1,0 +1,411 @@
+// Execute > Draw Graph in the main window: the dialog's choice drawn in a graph
+// window, the sensitivity analysis started from the dialog, and the graph
+// rows of the main window's menus and tool buttons.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "graph/graph_file.h"
+#include "graph/gui/TGraphForm.h"
+#include "graph/gui/graph_commands.h"
+#include "graph/gui/tsimbitmapform.h"
+#include "shell_fixture.h"
+
+namespace quelta::test {
+namespace {
+
+using graph::TGraphForm;
+using graph::tsimbitmapform;
+using platform::FileChoice;
+using platform::ScriptedPlatform;
+
+class DrawGraphTest : public ShellTest {
+protected:
+    // The dialog filled by `fill`, then left with `button`.
+    void scriptDialog(std::function<void(TGraphForm&)> fill, const QString& button = QStringLiteral("Draw")) {
+        ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TGraphForm>(std::move(fill), button));
+    }
+    static void chooseTime(TGraphForm& d, std::initializer_list<int> rows) {
+        d.PageControl1->setCurrentWidget(d.TimeGr);
+        for (int r : rows) d.DSTimeList->item(r)->setSelected(true);
+        d.pass12BttnClick();
+    }
+    static void choosePhase(TGraphForm& d, const QString& y, const QString& x) {
+        d.PageControl1->setCurrentWidget(d.PhaseGr);
+        d.EditY->setText(y);
+        d.EditX->setText(x);
+    }
+    static void chooseSensitivity(TGraphForm& d, const QString& name, const QString& min, const QString& max,
+                                  const QString& step) {
+        d.SelName->setText(name);
+        d.SelMin->setText(min);
+        d.SelMax->setText(max);
+        d.SelStep->setText(step);
+        d.SensiYes->click();
+    }
+    // A time graph of these rows of the time list.
+    void drawTime(std::initializer_list<int> rows) {
+        scriptDialog([rows](TGraphForm& d) { chooseTime(d, rows); });
+        w->graph1click();
+    }
+    tsimbitmapform* graphWindow() {
+        const auto l = windowsOf<tsimbitmapform>();
+        return l.isEmpty() ? nullptr : l.back();
+    }
+    bool noBusyFlag() const {
+        return !w->store_.SFBusy && !w->store_.BFBusy && !w->store_.RFBusy && !w->store_.sensisimulating;
+    }
+    // The red label of each run's graph, in the order the runs drew them.
+    void recordSensitivityLabels() {
+        ui.onProcessEvents = [this] { recordLabel(); };
+    }
+    void recordLabel() {
+        tsimbitmapform* g = graphWindow();
+        if (!g) return;
+        for (const auto& t : g->texts) {
+            const bool label = t.topLeft == QPoint(30, 5) || t.topLeft == QPoint(180, 5);
+            if (label && (labels.empty() || labels.back() != t.text)) labels.push_back(t.text);
+        }
+    }
+    // The last run's label, drawn after the last message was handled.
+    void stopRecording() {
+        ui.onProcessEvents = nullptr;
+        recordLabel();
+    }
+    std::vector<QString> labels;
+};
+
+// The model's k acts in outflow from step 1 on; y fails once k is 1.5.
+std::vector<std::string> failingModel() {
+    return {"[*]STARTTIME=0",        "[*]ENDTIME=4",        "[*]TIMESTEP=1",
+            "CONSTANT_ELEMENTS",     "[*]k=1",              "LISTED_ELEMENTS",
+            "INTERMEDIATE_ELEMENTS", "[*]y=1/(k-1.5)",      "STATE_ELEMENTS",
+            "[*]stock=1",            "[**]ChangeRateOf_stock=y"};
+}
+
+TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
+    run(writeModel("m.ptm", smallModel()));
+    ASSERT_TRUE(w->Graph1->isEnabled());
+    scriptDialog([](TGraphForm& d) {
+        EXPECT_EQ(TGraphForm::names(d.DSTimeList), (QStringList{"stock", "changerateof_stock", "outflow", "inflow"}));
+        EXPECT_EQ(TGraphForm::names(d.DSSensiList), (QStringList{"stock", "k"}));
+        chooseTime(d, {2, 0});
+    });
+    w->graph1click();
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(w->activechild(), g);
+    EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"stock", "outflow"}));
+    // The very arrays of the run, not copies.
+    EXPECT_EQ(g->data._timegrvalue[0], w->store_.statevalue[1]);
+    EXPECT_EQ(g->data._timegrvalue[1], w->store_.varparamvalue[1]);
+    EXPECT_EQ(w->phaseortime(), "time");
+    EXPECT_EQ(g->windowTitle(), "Graph Child Window - Noname");
+    EXPECT_EQ(g->bitmap.bitmap.width(), 800);
+    EXPECT_TRUE(g->graphmodified);
+    EXPECT_TRUE(w->spinsShown());
+    EXPECT_TRUE(w->TrackBar1->isEnabled());
+    EXPECT_TRUE(w->SaveButton->isEnabled());
+    EXPECT_TRUE(w->CopyButton->isEnabled());
+    EXPECT_TRUE(noBusyFlag());
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Drawn again while the graph window is active: its save question first,
+    // then the same window shows the new graph.
+    scriptDialog([](TGraphForm& d) {
+        chooseTime(d, {1});
+        d.CommonScaleBttn->setChecked(true);
+    });
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->graph1click();
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
+    EXPECT_EQ(ui.dialogsShown.back(), "TCoKhongThoibo");
+    EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"changerateof_stock"}));
+    EXPECT_FALSE(graph::GraphCommands::of(*w).radioscale);
+    EXPECT_EQ(g->pathname, "Noname");
+}
+
+TEST_F(DrawGraphTest, PhaseAxesTypedInCapitalsAreFound) {
+    run(writeModel("m.ptm", smallModel()));
+    scriptDialog([](TGraphForm& d) { choosePhase(d, QStringLiteral("STOCK"), QStringLiteral("Time")); });
+    w->graph1click();
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->data._param1name, "stock");
+    EXPECT_EQ(g->data._param2name, "time");
+    EXPECT_EQ(g->data._param2value, w->store_.time);
+    EXPECT_EQ(g->bitmap.bitmap.width(), 600);
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Reused for the next phase graph, with its own caption.
+    scriptDialog([](TGraphForm& d) { choosePhase(d, QStringLiteral("outflow"), QStringLiteral("runstep")); });
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->graph1click();
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
+    EXPECT_EQ(g->windowTitle(), "Graph - Noname");
+    EXPECT_EQ(g->data._param2name, "runstep");
+}
+
+TEST_F(DrawGraphTest, ChoicesThatDrawNothing) {
+    run(writeModel("m.ptm", smallModel()));
+    struct Case {
+        const char* what;
+        std::function<void(TGraphForm&)> fill;
+        const char* button;
+    } cases[] = {
+        {"cancelled", [](TGraphForm& d) { chooseTime(d, {0}); }, "Cancel"},
+        {"no time series", [](TGraphForm& d) { d.PageControl1->setCurrentWidget(d.TimeGr); }, "Draw"},
+        {"no X axis", [](TGraphForm& d) { choosePhase(d, QStringLiteral("stock"), QString()); }, "Draw"},
+        {"unknown axis", [](TGraphForm& d) { choosePhase(d, QStringLiteral("stock"), QStringLiteral("nope")); },
+         "Draw"},
+        {"sensitivity page",
+         [](TGraphForm& d) {
+             chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"));
+             d.PageControl1->setCurrentWidget(d.Sensitivity);
+         },
+         "Draw"},
+    };
+    for (const auto& c : cases) {
+        scriptDialog(c.fill, QString::fromLatin1(c.button));
+        w->graph1click();
+        EXPECT_EQ(graphWindow(), nullptr) << c.what;
+        EXPECT_TRUE(ui.messages.empty()) << c.what;
+        EXPECT_TRUE(noBusyFlag()) << c.what;
+    }
+}
+
+TEST_F(DrawGraphTest, AStoreReleasedByAFailedRunIsNotRead) {
+    run(writeModel("m.ptm", smallModel()));
+    auto broken = smallModel();
+    broken[8] = "[*]inflow=1/(time-0.5)";
+    run(writeModel("bad.ptm", broken));  // fails at step 5 and releases the store
+    ASSERT_TRUE(w->store_.run);
+    ASSERT_FALSE(w->GraphBttn->isEnabled());
+    ASSERT_TRUE(w->Graph1->isEnabled());  // the menu item stays
+    ui.messages.clear();
+    w->graph1click();
+    EXPECT_TRUE(std::find(ui.dialogsShown.begin(), ui.dialogsShown.end(), "TGraphForm") == ui.dialogsShown.end());
+    EXPECT_EQ(graphWindow(), nullptr);
+}
+
+TEST_F(DrawGraphTest, SensitivityAnalysisDrawsOneRunPerValueInOneWindow) {
+    run(writeModel("m.ptm", smallModel()));
+    recordSensitivityLabels();
+    scriptDialog([](TGraphForm& d) {
+        chooseTime(d, {2});
+        chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
+    });
+    w->graph1click();
+    stopRecording();
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
+    EXPECT_EQ(labels, (std::vector<QString>{"k=1", "k=1.5", "k=2"}));
+    // Before every run a wait of (20 - speed) x 10 units.
+    EXPECT_EQ(std::count(ui.waits.begin(), ui.waits.end(), 200), 3);
+    // The varied constant acts from step 1 on: outflow = k x stock.
+    const auto& outflow = *g->data._timegrvalue[0];
+    const auto& stock = *w->store_.statevalue[1];
+    EXPECT_DOUBLE_EQ(outflow[0], 0.5 * stock[0]);
+    EXPECT_DOUBLE_EQ(outflow[1], 2 * stock[1]);
+    EXPECT_TRUE(noBusyFlag());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.dialogsShown.back(), "TGraphForm");  // no busy window: the program is ready
+    EXPECT_TRUE(w->Ready());
+}
+
+TEST_F(DrawGraphTest, SensitivityOfAPhaseGraphAndOfAStateInitialValue) {
+    run(writeModel("m.ptm", smallModel()));
+    recordSensitivityLabels();
+    scriptDialog([](TGraphForm& d) {
+        choosePhase(d, QStringLiteral("stock"), QStringLiteral("time"));
+        chooseSensitivity(d, QStringLiteral("stock"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("1"));
+    });
+    w->graph1click();
+    stopRecording();
+    // A minimum above the maximum makes one run; the state starts at the value.
+    EXPECT_EQ(labels, std::vector<QString>{"stock=10"});
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ((*g->data._param1value)[0], 10);
+    EXPECT_TRUE(noBusyFlag());
+}
+
+TEST_F(DrawGraphTest, AFailingRunEndsTheAnalysisAndLeavesTheProgramReady) {
+    run(writeModel("m.ptm", failingModel()));
+    ASSERT_TRUE(ui.messages.empty());
+    recordSensitivityLabels();
+    scriptDialog([](TGraphForm& d) {
+        chooseTime(d, {0});
+        chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
+    });
+    w->graph1click();
+    stopRecording();
+    EXPECT_EQ(labels, std::vector<QString>{"k=1"});
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->childcanberesized, 0);
+    EXPECT_FALSE(w->spinsShown());
+    EXPECT_EQ(w->TrackBar1->value(), 10);
+    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    EXPECT_TRUE(noBusyFlag());
+    const auto shown = ui.dialogsShown.size();
+    EXPECT_TRUE(w->Ready());
+    EXPECT_EQ(ui.dialogsShown.size(), shown);  // no busy window
+    // The window holds the first run's graph and can be closed.
+    g->graphmodified = false;
+    EXPECT_TRUE(g->FormCloseQuery());
+}
+
+TEST_F(DrawGraphTest, AClickHoldsTheAnalysisBetweenRuns) {
+    run(writeModel("m.ptm", smallModel()));
+    std::vector<QString> hints;
+    bool paused = false;
+    ui.onProcessEvents = [&] {
+        tsimbitmapform* g = graphWindow();
+        if (!g) return;
+        const auto slices = std::count(ui.waits.begin(), ui.waits.end(), graph::kPauseSliceMilliseconds);
+        if (!paused && !labels.empty()) {
+            paused = true;
+            g->PaintBox1Click();
+            hints.push_back(g->PaintBox1->Hint);
+        } else if (slices == 2 && graph::GraphCommands::of(*w).analysis.sensipause) {
+            g->PaintBox1MouseMove();
+            hints.push_back(g->PaintBox1->Hint);
+            g->PaintBox1Click();
+            hints.push_back(g->PaintBox1->Hint);
+        }
+        recordLabel();
+    };
+    scriptDialog([](TGraphForm& d) {
+        chooseTime(d, {0});
+        chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"));
+    });
+    w->graph1click();
+    stopRecording();
+    EXPECT_EQ(hints, (std::vector<QString>{"Click mouse to continue simulation process",
+                                           "Click mouse to continue simulation process",
+                                           "Click mouse to stop simulation process"}));
+    EXPECT_EQ(labels, (std::vector<QString>{"k=1", "k=2", "k=3"}));
+    EXPECT_TRUE(noBusyFlag());
+}
+
+TEST_F(DrawGraphTest, SensitivitySettingsThatDoNotRun) {
+    run(writeModel("m.ptm", smallModel()));
+    struct Case {
+        const char *min, *max, *step, *message;
+    } cases[] = {
+        {"abc", "2", "1", "'abc' is not a valid floating point value"},
+        {"1", "2", "0", "The step must lead from the minimum to the maximum!"},
+        {"1", "2", "-1", "The step must lead from the minimum to the maximum!"},
+    };
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        scriptDialog([&c](TGraphForm& d) {
+            chooseTime(d, {0});
+            chooseSensitivity(d, QStringLiteral("k"), QString::fromLatin1(c.min), QString::fromLatin1(c.max),
+                              QString::fromLatin1(c.step));
+        });
+        w->graph1click();
+        EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.step;
+        EXPECT_EQ(graphWindow(), nullptr) << c.step;
+        EXPECT_TRUE(noBusyFlag()) << c.step;
+    }
+}
+
+TEST_F(DrawGraphTest, SpeedBarAnimatesTheDrawing) {
+    run(writeModel("m.ptm", smallModel()));
+    drawTime({0});
+    ASSERT_TRUE(ui.waits.empty());  // at its top position the bar draws at once
+    // The bar is set while the graph window is active; the next drawing there is animated.
+    ASSERT_TRUE(w->TrackBar1->isEnabled());
+    w->TrackBar1->setValue(5);
+    scriptDialog([](TGraphForm& d) { chooseTime(d, {1}); });
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->graph1click();
+    // Ten segments, each waiting (10 - 5) units of 2 ms.
+    EXPECT_EQ(ui.waits, std::vector<int>(10, 10));
+    EXPECT_TRUE(noBusyFlag());
+}
+
+TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
+    run(writeModel("m.ptm", smallModel()));
+    drawTime({0, 2});
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+
+    // Size spins rebuild the active graph, with the values their common rules leave.
+    w->SpinEdit2->setValue(1000);
+    w->SpinEdit1->setValue(5000);
+    EXPECT_EQ(w->SpinEdit1->value(), 2000);
+    EXPECT_EQ(g->lastspinv, 2000);
+    EXPECT_EQ(g->lastspinh, 1000);
+    EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 1000 + 600, 2000 + 400));
+    w->SpinEdit1->setValue(60);
+    w->SpinEdit2->setValue(40);
+    EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 40 + 600, 60 + 400));
+    // Colour: the first curve in the chosen colour.
+    ui.colorAnswers.push_back(QColor(Qt::red));
+    w->colorbuttonclick();
+    ASSERT_FALSE(g->texts.empty());
+    EXPECT_EQ(g->texts.front().color, QColor(Qt::red));
+    // Font: the window's font, the picture rebuilt.
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPointSize(16);
+    ui.fontAnswers.push_back(f);
+    w->fontbuttonclick();
+    EXPECT_EQ(g->windowFont.pointSize(), 16);
+    // Copy, then Save as a graph file.
+    w->copybuttonclick();
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    ui.saveAnswers.push_back(FileChoice{path("g.stm"), 1});
+    w->Luvotp1Click();
+    EXPECT_TRUE(g->saved);
+    EXPECT_EQ(graph::readGraphFile(path("g.stm").toStdString()).lastspinv, 60);
+
+    // Open offers the graph type while a graph window is active and opens into it.
+    ui.openAnswers.push_back(FileChoice{path("g.stm"), 2});
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().filterIndex, platform::kTypeGraph);
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
+    EXPECT_EQ(g->windowTitle(), "Graph Child Window - g.stm");
+
+    // Paste makes it a plain picture.
+    w->pastebuttonclick();
+    EXPECT_EQ(g->childcanberesized, 0);
+    EXPECT_FALSE(w->spinsShown());
+
+    // Graph > Create New Window/Open with a damaged file: the new window goes.
+    QFile bad(path("bad.stm"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x06\x04time", 6);
+    bad.close();
+    ui.openAnswers.push_back(FileChoice{path("bad.stm"), 2});
+    w->newopengraphwindowclick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
+    // ... and with a good file it stays, drawn.
+    ui.openAnswers.push_back(FileChoice{path("g.stm"), 2});
+    w->newopengraphwindowclick();
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 2);
+    EXPECT_EQ(graphWindow()->data._timegrname, (engine::ArrayOfStr{"stock", "outflow"}));
+    EXPECT_TRUE(noBusyFlag());
+
+    // Graph > Create New Window: a blank graph window.
+    w->newgraphwindowclick();
+    EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 3);
+    EXPECT_EQ(graphWindow()->bitmap.bitmap.width(), 600);
+}
+
+}  // namespace
+}  // namespace quelta::test
