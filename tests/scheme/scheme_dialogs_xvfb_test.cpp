@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 #include "scheme/gui/TSchemaWindow.h"
 #include "scheme/gui/element_forms.h"
@@ -42,14 +44,20 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
     return true;
 }
 
-// Works the next modal dialog of class D once it shows and has the focus; `act` ends it.
+// Works the next modal dialog of class D once it shows and has the focus (or,
+// should the focus not come, after a while all the same); `act` ends it.
 template <class D>
 void onNextDialog(std::function<void(D&)> act, bool* done) {
     auto* timer = new QTimer;
     timer->setInterval(50);
+    auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || !d->isActiveWindow()) return;
+        if (!d || !d->isVisible()) return;
+        if (!d->isActiveWindow() && ++*waited < 40) {
+            d->activateWindow();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         act(*d);
@@ -94,12 +102,23 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));  // the About window
 
     // Any message box is a failure here: note it and close it, so the session goes on.
+    // So is a dialog still open after a minute: it is closed rather than left to hang the test.
     QStringList messages;
     QTimer watch;
+    QElapsedTimer sameDialog;
+    QPointer<QWidget> lastModal;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->text();
             box->accept();
+        }
+        if (modal != lastModal) {
+            lastModal = modal;
+            sameDialog.start();
+        } else if (auto* d = qobject_cast<QDialog*>(modal); d && sameDialog.elapsed() > 60000) {
+            messages << QStringLiteral("left open: ") + d->objectName();
+            d->reject();
         }
     });
     watch.start(100);
@@ -183,12 +202,16 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
             const char* cells[2][3] = {{"0", "4", "10"}, {"1", "3", "2"}};
             for (int r = 0; r < 2; ++r) {
                 for (int c = 0; c < 3; ++c) {
-                    const QRect cell = d.FValue->visualRect(d.gridModel()->index(r, c));
-                    QTest::mouseClick(d.FValue->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-                    // The first key opens the cell's editor, which then has the focus.
-                    for (const char* ch = cells[r][c]; *ch; ++ch)
-                        QTest::keyClick(QApplication::focusWidget(), *ch);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    const QModelIndex index = d.gridModel()->index(r, c);
+                    QTest::mouseClick(d.FValue->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      d.FValue->visualRect(index).center());
+                    // The first key opens the cell's editor, which takes the rest.
+                    auto typingTarget = [&]() -> QWidget* {
+                        QWidget* editor = d.FValue->indexWidget(index);
+                        return editor ? editor : d.FValue;
+                    };
+                    for (const char* ch = cells[r][c]; *ch; ++ch) QTest::keyClick(typingTarget(), *ch);
+                    QTest::keyClick(typingTarget(), Qt::Key_Return);
                     QCoreApplication::processEvents();  // the view closes the editor after Return
                 }
             }
