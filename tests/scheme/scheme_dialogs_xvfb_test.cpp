@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QCompleter>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -251,21 +253,30 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     EXPECT_TRUE(w.GraphBttn->isEnabled());
 
     // Exported through the save dialog and the time frame, then run by quelta-run.
+    // The name is typed once; Return is pressed again while a completion popup keeps the dialog open.
     bool named = false;
     auto* timer = new QTimer;
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, [&, timer] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (!dialog || !dialog->isVisible()) {
+            if (named) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return;
-        timer->stop();
-        timer->deleteLater();
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, dir.filePath("drawn.txt"));
+        if (!named) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, dir.filePath("drawn.txt"));
+            named = true;
+        } else if (QCompleter* c = name->completer(); c && c->popup()->isVisible()) {
+            c->popup()->hide();
+        }
         QTest::keyClick(name, Qt::Key_Return);
-        named = true;
     });
     timer->start();
     done = false;

@@ -4,7 +4,9 @@
 // through the menu into a window that shows the same scheme.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 #include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
@@ -31,22 +34,32 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
     return true;
 }
 
-// Types `path` into the next file dialog's name field and presses Enter.
+// Types `path` into the next file dialog's name field and presses Enter, again
+// while the dialog stays open (a completion popup may take the first Enter).
 void answerNextFileDialog(const QString& path, bool* answered) {
     auto* timer = new QTimer;
     timer->setInterval(50);
+    auto typed = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (!dialog || !dialog->isVisible()) {
+            if (*typed) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return;
-        timer->stop();
-        timer->deleteLater();
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, path);
+        if (!*typed) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, path);
+            *typed = *answered = true;
+        } else if (QCompleter* c = name->completer(); c && c->popup()->isVisible()) {
+            c->popup()->hide();
+        }
         QTest::keyClick(name, Qt::Key_Return);
-        *answered = true;
     });
     timer->start();
 }
