@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "modal_watchdog.h"
 #include "graph/graph_file.h"
 #include "graph/gui/TGraphForm.h"
 #include "graph/gui/tsimbitmapform.h"
@@ -94,6 +95,7 @@ int pixelsOf(const QImage& image, QRgb colour) {
 
 TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    quelta::testing::ModalWatchdog watchdog;
     QTemporaryDir dir;
     const QString timeFile = dir.filePath(QStringLiteral("epidemic-time.stm"));
     const QString phaseFile = dir.filePath(QStringLiteral("epidemic-phase.stm"));

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,6 +24,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "modal_watchdog.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "scheme/gui/element_forms.h"
 #include "scheme/gui/list_function_form.h"
@@ -93,6 +93,7 @@ table::TableData lowered(table::TableData t) {
 
 TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    quelta::testing::ModalWatchdog watchdog;
     QTemporaryDir dir;
     shell::tsimform::Options o;
     o.arguments = {QStringLiteral("quelta")};
@@ -104,23 +105,12 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));  // the About window
 
     // Any message box is a failure here: note it and close it, so the session goes on.
-    // So is a dialog still open after a minute: it is closed rather than left to hang the test.
     QStringList messages;
     QTimer watch;
-    QElapsedTimer sameDialog;
-    QPointer<QWidget> lastModal;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             messages << box->text();
             box->accept();
-        }
-        if (modal != lastModal) {
-            lastModal = modal;
-            sameDialog.start();
-        } else if (auto* d = qobject_cast<QDialog*>(modal); d && sameDialog.elapsed() > 60000) {
-            messages << QStringLiteral("left open: ") + d->objectName();
-            d->reject();
         }
     });
     watch.start(100);

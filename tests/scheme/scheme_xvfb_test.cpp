@@ -4,9 +4,7 @@
 // through the menu into a window that shows the same scheme.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -14,10 +12,11 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
-#include <memory>
 
+#include "modal_watchdog.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
 
@@ -34,38 +33,37 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
     return true;
 }
 
-// Types `path` into the next file dialog's name field and presses Enter, again
-// while the dialog stays open (a completion popup may take the first Enter).
+// Types `path` into the next file dialog's name field and presses Enter.
 void answerNextFileDialog(const QString& path, bool* answered) {
     auto* timer = new QTimer;
     timer->setInterval(50);
-    auto typed = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (*typed) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
+        if (!dialog || !dialog->isVisible()) return;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return;
-        if (!*typed) {
-            name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, path);
-            *typed = *answered = true;
-        } else if (QCompleter* c = name->completer(); c && c->popup()->isVisible()) {
-            c->popup()->hide();
-        }
+        timer->stop();
+        timer->deleteLater();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, path);
         QTest::keyClick(name, Qt::Key_Return);
+        *answered = true;
+        // A heavily loaded machine can drop the typed Return while the dialog is
+        // still listing its folder: accept the typed name then, never hang.
+        QPointer<QFileDialog> still(dialog);
+        QTimer::singleShot(5000, [still, path] {
+            if (!still || !still->isVisible()) return;
+            still->selectFile(path);
+            QMetaObject::invokeMethod(still.data(), "accept");
+        });
     });
     timer->start();
 }
 
 TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    quelta::testing::ModalWatchdog watchdog;
     QTemporaryDir dir;
     shell::tsimform::Options o;
     o.arguments = {QStringLiteral("quelta")};

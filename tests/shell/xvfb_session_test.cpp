@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "modal_watchdog.h"
 #include "editor/gui/TEditForm.h"
 #include "shell/tsimform.h"
 
@@ -50,6 +51,7 @@ void answerNextDialog(const char* className, const QString& button, QString* que
 
 TEST(XvfbSession, OpensTheModelAndAsksBeforeUnsavedWorkIsLost) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    quelta::testing::ModalWatchdog watchdog;
     tsimform::Options o;
     o.arguments = {QStringLiteral("quelta"), QStringLiteral(QUELTA_EXAMPLES_DIR "/population.ptm")};
     o.aboutAutoCloseMs = 300;
