@@ -29,7 +29,9 @@ public:
 
     // Controls and fields.
     ResultsGrid* StringGrid1 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;  // hidden buffer of the rich text export
+    // Hidden and left empty: the rich text export hands the rows straight to
+    // the RTF writer rather than through an editor.
+    QPlainTextEdit* RichEdit1 = nullptr;
     QString PathName = kNoname;
     bool Modified = false;
     bool saved = false;
