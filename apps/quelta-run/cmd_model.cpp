@@ -1,4 +1,5 @@
 // Text model commands: run, eval, convert, and dump of .ptm and .tbl files.
+#include <cstdio>
 #include <iostream>
 
 #include "commands.h"
@@ -13,7 +14,7 @@ namespace quelta::runner {
 namespace {
 
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step"});
+    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator"}, {"--stats"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
     const auto other = extensionRuns().find(lowerExtension(o.positional[0]));
     if (other != extensionRuns().end()) return other->second.run(o);
@@ -22,6 +23,7 @@ int cmdRun(const Args& args) {
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
+    eng.setEvaluator(evaluatorOption(o));
     std::vector<std::string> lines;
     try {
         lines = readModelLines(o.positional[0]);
@@ -31,6 +33,7 @@ int cmdRun(const Args& args) {
     store.exitRUN = false;
     eng.readtextmodelLines(lines);
     for (const auto& m : host.messages) std::cerr << m << '\n';
+    if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
     writeRunOutputs(store, o);
     return 0;
@@ -110,7 +113,10 @@ void dumpTable(const std::string& path) {
 
 const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)\n"
                                       "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
-                                      "                                                  run a checked scheme", cmdRun}};
+                                      "                                                  run a checked scheme\n"
+                                      "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
+                                      "      by default) and the run's own time and element-steps on stderr",
+                                      cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};
 const Registration dump{"dump", Command{"dump FILE                            print a file readably", cmdDump}};

@@ -103,8 +103,10 @@ int runScheme(const Options& o) {
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
+    eng.setEvaluator(evaluatorOption(o));
     const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
     for (const auto& m : host.messages) std::cerr << m << '\n';
+    if (o.has("--stats")) printStats(eng.lastRunStats());
     if (!ran) return 1;
     writeRunOutputs(store, o);
     return 0;

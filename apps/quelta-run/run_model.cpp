@@ -1,5 +1,7 @@
 #include "run_model.h"
 
+#include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -48,38 +50,62 @@ std::string csvField(const std::string& text) {
 }
 
 std::string resultsCsv(const engine::ModelStore& s) {
-    using engine::shortestRoundTrip;
     std::string out = "step,time";
     for (int k = 1; k <= s.ns; ++k) out += "," + csvField(s.statename[k]) + "," + csvField(s.ratename[k]);
     for (int k = 1; k <= s.nv; ++k) out += "," + csvField(s.varparamname[k]);
     for (int k = 1; k <= s.np; ++k) out += "," + csvField(s.paramname[k]);
     for (int k = 1; k <= s.nLF; ++k) out += "," + csvField(s.LFName[k]);
     out += '\n';
+
+    // The value columns in order; constants read the same at every step.
+    struct Column {
+        const double* values;
+        std::size_t mask;  // ~0 for a value per step, 0 for a constant
+    };
+    std::vector<Column> columns;
+    for (int k = 1; k <= s.ns; ++k) {
+        columns.push_back({s.statevalue[k]->data(), ~std::size_t{0}});
+        columns.push_back({s.ratevalue[k]->data(), ~std::size_t{0}});
+    }
+    for (int k = 1; k <= s.nv; ++k) columns.push_back({s.varparamvalue[k]->data(), ~std::size_t{0}});
+    for (int k = 1; k <= s.np; ++k) columns.push_back({s.paramvalue->data() + k, 0});
+    for (int k = 1; k <= s.nLF; ++k) columns.push_back({s.LFValue[k]->data(), ~std::size_t{0}});
+
+    // Each row is written into a buffer, then appended: at most 10 digits of
+    // step, and a comma and a shortest form per value.
+    std::vector<char> row(12 + (columns.size() + 1) * (1 + engine::kShortestMax));
+    out.reserve(out.size() + (static_cast<std::size_t>(s.ntime) + 1) * (columns.size() + 1) * 12);
     for (std::uint32_t step = 0; step <= s.ntime; ++step) {
-        out += std::to_string(step);
-        out += ',';
-        out += shortestRoundTrip((*s.time)[step]);
-        for (int k = 1; k <= s.ns; ++k) {
-            out += ',';
-            out += shortestRoundTrip((*s.statevalue[k])[step]);
-            out += ',';
-            out += shortestRoundTrip((*s.ratevalue[k])[step]);
+        char* p = std::to_chars(row.data(), row.data() + 12, step).ptr;
+        *p++ = ',';
+        p += engine::shortestRoundTripChars((*s.time)[step], p);
+        for (const Column& c : columns) {
+            *p++ = ',';
+            p += engine::shortestRoundTripChars(c.values[step & c.mask], p);
         }
-        for (int k = 1; k <= s.nv; ++k) {
-            out += ',';
-            out += shortestRoundTrip((*s.varparamvalue[k])[step]);
-        }
-        for (int k = 1; k <= s.np; ++k) {
-            out += ',';
-            out += shortestRoundTrip((*s.paramvalue)[k]);
-        }
-        for (int k = 1; k <= s.nLF; ++k) {
-            out += ',';
-            out += shortestRoundTrip((*s.LFValue[k])[step]);
-        }
-        out += '\n';
+        *p++ = '\n';
+        out.append(row.data(), static_cast<std::size_t>(p - row.data()));
     }
     return out;
+}
+
+engine::EvaluatorKind evaluatorOption(const Options& o) {
+    const std::string* name = o.value("--evaluator");
+    if (!name || *name == "compiled") return engine::EvaluatorKind::Compiled;
+    if (*name == "literal") return engine::EvaluatorKind::Literal;
+    throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
+}
+
+void printStats(const engine::RunStats& r) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", r.seconds > 0 ? static_cast<double>(r.elementSteps) / r.seconds / 1e6 : 0.0);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", r.seconds);
+    std::cerr << "run time: " << seconds << " s\n"
+              << "element-steps: " << r.elementSteps << " (" << rate << " million per second)\n"
+              << "evaluations: " << r.evaluations << ", by the literal evaluator: " << r.literalEvaluations << "\n"
+              << "formulas compiled: " << r.compiledFormulas << ", left to the literal evaluator: " << r.literalFormulas
+              << "\n";
 }
 
 void writeRunOutputs(const engine::ModelStore& s, const Options& o) {
@@ -90,7 +116,7 @@ void writeRunOutputs(const engine::ModelStore& s, const Options& o) {
         std::cout << csv;
     if (const auto* path = o.value("--tbl"))
         writeOutput(table::withTableExtension(*path),
-                    table::encodeTableFile(table::buildResultsTable(s, engine::NumberFormat{})));
+                    table::encodeResultsTable(s, engine::NumberFormat{}));
 }
 
 }  // namespace quelta::runner

@@ -35,4 +35,9 @@ std::string csvField(const std::string& text);
 // table to --tbl when asked.
 void writeRunOutputs(const engine::ModelStore& s, const Options& o);
 
+// --evaluator literal|compiled (compiled when not given); a usage error otherwise.
+engine::EvaluatorKind evaluatorOption(const Options& o);
+// --stats: the run's own figures on stderr (no reading, no output).
+void printStats(const engine::RunStats& r);
+
 }  // namespace quelta::runner

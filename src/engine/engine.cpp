@@ -1,10 +1,13 @@
 #include "engine/engine.h"
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/compiled_evaluator.h"
+#include "engine/evaluation_order.h"
 #include "engine/listed_lookup.h"
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
@@ -310,62 +313,19 @@ void Engine::evalexpression(double& result) {
 }
 
 bool Engine::orderEvaluation() {
-    const std::size_t N = s_.varratename.size();
-    // mentions[i][j]: formula of entry i names entry j (as a whole name).
-    std::vector<std::vector<bool>> mentions(N, std::vector<bool>(N, false));
-    for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = 0; j < N; ++j)
-            if (i != j) mentions[i][j] = mentionsname(s_.varratename[j], s_.varrateex[i]);
+    const std::vector<std::vector<std::uint32_t>> mentions = mentionLists(s_.varratename, s_.varrateex);
 
     // A cycle would make the reordering below endless: refuse the model.
-    std::vector<int> state(N, 0);  // 0 new, 1 on the path, 2 done
-    std::vector<std::size_t> parent(N, npos);
-    for (std::size_t root = 0; root < N; ++root) {
-        if (state[root] != 0) continue;
-        std::vector<std::pair<std::size_t, std::size_t>> stack{{root, 0}};
-        state[root] = 1;
-        while (!stack.empty()) {
-            auto& [node, next] = stack.back();
-            if (next == N) {
-                state[node] = 2;
-                stack.pop_back();
-                continue;
-            }
-            const std::size_t j = next++;
-            if (!mentions[node][j]) continue;
-            if (state[j] == 1) {
-                std::vector<std::size_t> cycle;
-                for (std::size_t k = stack.size(); k-- > 0;) {
-                    cycle.push_back(stack[k].first);
-                    if (stack[k].first == j) break;
-                }
-                std::string text = kCircularDefinition;
-                for (std::size_t k = cycle.size(); k-- > 0;) text += s_.varratename[cycle[k]] + " -> ";
-                text += s_.varratename[j];
-                evaluationFailed(text);
-                return false;
-            }
-            if (state[j] == 0) {
-                state[j] = 1;
-                stack.emplace_back(j, 0);
-            }
-        }
+    const std::vector<std::uint32_t> cycle = firstCycle(mentions);
+    if (!cycle.empty()) {
+        std::string text = kCircularDefinition;
+        for (std::size_t k = 0; k < cycle.size(); ++k) text += (k ? " -> " : "") + s_.varratename[cycle[k]];
+        evaluationFailed(text);
+        return false;
     }
 
-    std::vector<std::size_t> order(N);
-    for (std::size_t i = 0; i < N; ++i) order[i] = i;
-    for (std::size_t r = N; r-- > 1;) {
-        bool swapped = true;
-        while (swapped) {
-            swapped = false;
-            for (std::size_t s = 0; s < r; ++s) {
-                if (mentions[order[s]][order[r]]) {
-                    std::swap(order[s], order[r]);
-                    swapped = true;
-                }
-            }
-        }
-    }
+    const std::vector<std::uint32_t> order = reorderByMentions(mentions);
+    const std::size_t N = order.size();
     ArrayOfStr names(N), formulas(N);
     for (std::size_t i = 0; i < N; ++i) {
         names[i] = s_.varratename[order[i]];
@@ -376,17 +336,21 @@ bool Engine::orderEvaluation() {
     return true;
 }
 
-void Engine::storeEvaluated(std::size_t entry, double value) {
-    const std::size_t step = s_.runstep;
-    for (const std::int32_t target : sameFormula_[entry]) {
-        if (target > 0)
-            (*s_.varparamvalue[target])[step] = value;
-        else
-            (*s_.ratevalue[-target])[step] = value;
-    }
+bool Engine::evaluateLiteral(const std::string& expression, double& value) {
+    s_.exitRUN = false;
+    s_.sendstr = expression;
+    evalexpression(value);
+    return !s_.exitRUN;
 }
 
 void Engine::tinhtoanmohinh() {
+    const auto started = std::chrono::steady_clock::now();
+    stats_ = RunStats{};
+    runSteps();
+    stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void Engine::runSteps() {
     s_.SFBusy = true;
     host_.setSpinEditsEnabled(false);
     host_.setBusyCursor(true);
@@ -428,17 +392,71 @@ void Engine::tinhtoanmohinh() {
     std::unordered_map<std::string, std::vector<std::int32_t>> byFormula;
     for (std::size_t k = 1; k <= s_.nv; ++k) byFormula[s_.varparamex[k]].push_back(static_cast<std::int32_t>(k));
     for (std::size_t k = 1; k <= s_.ns; ++k) byFormula[s_.rateex[k]].push_back(-static_cast<std::int32_t>(k));
-    sameFormula_.assign(s_.varrateex.size(), {});
-    for (std::size_t e = 0; e < s_.varrateex.size(); ++e) sameFormula_[e] = byFormula[s_.varrateex[e]];
+    const std::size_t entries = s_.varrateex.size();
+    sameFormula_.assign(entries, {});
+    for (std::size_t e = 0; e < entries; ++e) sameFormula_[e] = byFormula[s_.varrateex[e]];
     names_.build(s_);
 
-    auto evaluate = [&](const std::string& expression, double& value) {
-        s_.exitRUN = false;
-        s_.sendstr = expression;
-        evalexpression(value);
-        return !s_.exitRUN;
+    // One program per distinct formula text; none where the literal evaluator
+    // keeps the formula (or when it is chosen for the whole run).
+    std::unordered_map<std::string, std::unique_ptr<CompiledExpression>> programs;
+    auto programFor = [&](const std::string& text) -> const CompiledExpression* {
+        if (evaluator_ != EvaluatorKind::Compiled) return nullptr;
+        auto [it, inserted] = programs.try_emplace(text);
+        if (inserted) {
+            it->second = compileExpression(text, s_, names_);
+            ++(it->second ? stats_.compiledFormulas : stats_.literalFormulas);
+        }
+        return it->second.get();
     };
+    std::vector<const CompiledExpression*> paramProgram(s_.np + 1u), stateProgram(s_.ns + 1u), entryProgram(entries);
+    for (std::size_t k = 1; k <= s_.np; ++k) paramProgram[k] = programFor(s_.paramex[k]);
+    for (std::size_t k = 1; k <= s_.ns; ++k) stateProgram[k] = programFor(s_.stateex[k]);
+    for (std::size_t e = 0; e < entries; ++e) entryProgram[e] = programFor(s_.varrateex[e]);
 
+    // The evaluation order as one program; where an entry's value goes is
+    // resolved once. Entries without a program stop it for the literal evaluator.
+    CompiledSequence sequence;
+    std::vector<std::size_t> targetStart(entries + 1, 0);
+    std::vector<double*> targets;
+    for (std::size_t e = 0; e < entries; ++e) {
+        std::vector<double*> own;
+        for (const std::int32_t target : sameFormula_[e])
+            own.push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
+        targets.insert(targets.end(), own.begin(), own.end());
+        targetStart[e + 1] = targets.size();
+        sequence.add(entryProgram[e], std::move(own));
+    }
+
+    // A compiled program that meets a value it cannot write identically hands
+    // that one evaluation to the literal evaluator. `sendstr` ends as the literal
+    // run leaves it: the last expression evaluated.
+    const std::string* lastCompiled = nullptr;
+    // After a compiled program did not give a value (status), or for a formula
+    // without one: the failure, or the literal evaluator.
+    auto orElse = [&](EvalStatus status, const char* message, const std::string& expression, double& value) {
+        if (status == EvalStatus::Failed) {
+            s_.sendstr = expression;
+            evaluationFailed(message);
+            return false;
+        }
+        lastCompiled = nullptr;
+        ++stats_.literalEvaluations;
+        return evaluateLiteral(expression, value);
+    };
+    auto evaluate = [&](const CompiledExpression* program, const std::string& expression, double& value) {
+        const char* message = nullptr;
+        const EvalStatus status = program ? program->run(s_.runstep, value, message) : EvalStatus::Bail;
+        if (status != EvalStatus::Ok) return orElse(status, message, expression, value);
+        lastCompiled = &expression;
+        return true;
+    };
+    constexpr std::uint32_t kHandOversBeforeLiteral = 16;
+    std::vector<std::uint32_t> handedOver(entries, 0);
+    // Evaluations clear exitRUN first; a compiled one that goes through leaves it so.
+    if (s_.np + s_.ns + entries > 0) s_.exitRUN = false;
+
+    const std::uint64_t perStep = 2u * s_.ns + s_.nv;
     for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
         host_.processMessages();
         const double t = static_cast<double>(s) * s_.timestep + s_.starttime;
@@ -447,25 +465,44 @@ void Engine::tinhtoanmohinh() {
         (*s_.runstepvalue)[s] = static_cast<double>(s);
         if (s == 0) {
             for (std::size_t k = 1; k <= s_.np; ++k)
-                if (!evaluate(s_.paramex[k], (*s_.paramvalue)[k])) return;
+                if (!evaluate(paramProgram[k], s_.paramex[k], (*s_.paramvalue)[k])) return;
             for (std::size_t k = 1; k <= s_.ns; ++k)
-                if (!evaluate(s_.stateex[k], (*s_.statevalue[k])[0])) return;
+                if (!evaluate(stateProgram[k], s_.stateex[k], (*s_.statevalue[k])[0])) return;
+            stats_.evaluations += s_.np + s_.ns;
+            stats_.elementSteps += s_.np;
         } else {
             for (std::size_t k = 1; k <= s_.ns; ++k) {
                 auto& v = *s_.statevalue[k];
                 const double next = (*s_.ratevalue[k])[s - 1] * s_.timestep + v[s - 1];
                 if (!std::isfinite(next)) {
+                    if (lastCompiled) s_.sendstr = *lastCompiled;
                     runFailed(kExpressionError);
                     return;
                 }
                 v[s] = next;
             }
         }
-        for (std::size_t e = 0; e < s_.varrateex.size(); ++e) {
+        for (std::size_t e = 0; e < entries;) {
+            std::size_t at = e;
+            const char* message = nullptr;
+            const EvalStatus status = sequence.run(static_cast<std::uint32_t>(s), e, at, message);
+            if (status == EvalStatus::Ok) {
+                lastCompiled = &s_.varrateex[entries - 1];
+                break;
+            }
+            // A formula whose values keep taking the exponent form stays with
+            // the literal evaluator for the rest of the run.
+            if (status == EvalStatus::Bail && entryProgram[at] && ++handedOver[at] == kHandOversBeforeLiteral) {
+                entryProgram[at] = nullptr;
+                sequence.leaveToLiteral(at);
+            }
             double value = 0;
-            if (!evaluate(s_.varrateex[e], value)) return;
-            storeEvaluated(e, value);
+            if (!orElse(status, message, s_.varrateex[at], value)) return;
+            for (std::size_t i = targetStart[at]; i < targetStart[at + 1]; ++i) targets[i][s] = value;
+            e = at + 1;
         }
+        stats_.evaluations += entries;
+        stats_.elementSteps += perStep;
         if (s == 0 && s_.sensisimulating) {
             for (std::size_t k = 1; k <= s_.np; ++k)
                 if (s_.paramname[k] == s_.sensiname) (*s_.paramvalue)[k] = s_.sensimin;
@@ -473,6 +510,7 @@ void Engine::tinhtoanmohinh() {
                 if (s_.statename[k] == s_.sensiname) (*s_.statevalue[k])[0] = s_.sensimin;
         }
     }
+    if (lastCompiled) s_.sendstr = *lastCompiled;
     normalEnd();
 }
 

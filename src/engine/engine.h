@@ -2,6 +2,7 @@
 // The operations of the text model engine over the one model store: reading a
 // text model, evaluating expressions and the simulation run.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines)
 bool isdelimited(const std::string& expression, std::size_t pos, std::size_t length);
 bool mentionsname(const std::string& name, const std::string& expression);
 
+// Which evaluator the run uses. Both give the same store bit for bit; the
+// literal one rewrites each formula's text at every step, the compiled one
+// (the default) compiles each formula once per run.
+enum class EvaluatorKind { Literal, Compiled };
+
+// Figures of the last run (tinhtoanmohinh), for --stats and the benchmarks.
+struct RunStats {
+    double seconds = 0;                // the run itself: no reading, no output
+    std::uint64_t elementSteps = 0;    // element values computed (constants, states, intermediates, rates)
+    std::uint64_t evaluations = 0;     // expression evaluations
+    std::uint64_t literalEvaluations = 0;  // of those, by the literal evaluator
+    std::uint32_t compiledFormulas = 0;    // distinct formula texts compiled
+    std::uint32_t literalFormulas = 0;     // distinct formula texts left to the literal evaluator
+};
+
 class Engine {
 public:
     Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
@@ -60,6 +76,10 @@ public:
     // The simulation run over the whole time frame.
     void tinhtoanmohinh();
 
+    void setEvaluator(EvaluatorKind kind) { evaluator_ = kind; }
+    EvaluatorKind evaluator() const { return evaluator_; }
+    const RunStats& lastRunStats() const { return stats_; }
+
     // Rebuilds the name table after names change outside a run.
     void prepareNames() { names_.build(s_); }
     const NameTable& names() const { return names_; }
@@ -71,8 +91,9 @@ private:
     void readLines(const std::vector<std::string>& lines);
     void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0);
     bool orderEvaluation();
-    void storeEvaluated(std::size_t entry, double value);
     void runFailed(const std::string& message);
+    bool evaluateLiteral(const std::string& expression, double& value);
+    void runSteps();
 
     ModelStore& s_;
     EngineHost& host_;
@@ -80,6 +101,8 @@ private:
     // For each evaluation-order entry: the intermediates (k) and rates (-k) whose
     // formula text is the same, which all receive its value.
     std::vector<std::vector<std::int32_t>> sameFormula_;
+    EvaluatorKind evaluator_ = EvaluatorKind::Compiled;
+    RunStats stats_;
 };
 
 }  // namespace quelta::engine

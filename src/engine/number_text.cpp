@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -16,7 +17,9 @@ namespace {
 constexpr double kSmallestFixed = 1e-35;
 constexpr double kLargestFixed = 0x1p119;
 
-std::string fixedFour(double a) {
+// Writes a >= 0 with exactly four decimals, rounded half away from zero on the
+// exact value; returns the end.
+char* fixedFour(double a, char* out) {
     // A tie at the fifth decimal needs a*10^4 = n + 1/2, i.e. a = odd/32.
     const double s = a * 32.0;  // exact: scaling by a power of two
     if (s < 0x1p53 && s == std::floor(s) && std::fmod(s, 2.0) == 1.0) {
@@ -24,34 +27,31 @@ std::string fixedFour(double a) {
         const unsigned __int128 units = (static_cast<unsigned __int128>(i) * 625 + 1) / 2;
         const auto whole = static_cast<std::uint64_t>(units / 10000);
         const auto frac = static_cast<unsigned>(units % 10000);
-        char buf[48];
-        auto [p, ec] = std::to_chars(buf, buf + 32, whole);
+        char* p = std::to_chars(out, out + 32, whole).ptr;
         *p++ = '.';
         for (int d = 3; d >= 0; --d) {
             unsigned pow10 = 1;
             for (int k = 0; k < d; ++k) pow10 *= 10;
             *p++ = static_cast<char>('0' + (frac / pow10) % 10);
         }
-        return std::string(buf, p);
+        return p;
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 4);
-    return std::string(buf, r.ptr);
+    return std::to_chars(out, out + 48, a, std::chars_format::fixed, 4).ptr;  // at most 36 digits and ".dddd"
 }
 
-std::string exponentForm(double v) {
+char* exponentForm(double v, char* out) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 1);
-    const std::string s(buf, r.ptr);  // d.de[+-]xx
+    const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));  // d.de[+-]xx
     const auto e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::string out = v < 0 ? "-" : " ";
-    out += s.substr(0, e);
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    std::string digits = std::to_string(std::abs(exponent));
-    while (digits.size() < 4) digits.insert(digits.begin(), '0');
-    out += digits;
+    int exponent = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+    *out++ = v < 0 ? '-' : ' ';
+    for (std::size_t i = 0; i < e; ++i) *out++ = s[i];
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    for (int d = 1000; d >= 1; d /= 10) *out++ = static_cast<char>('0' + magnitude / d % 10);
     return out;
 }
 
@@ -118,13 +118,21 @@ std::optional<double> parseNumber(std::string_view text, char point) {
 
 }  // namespace
 
-std::string fourDecimal(double v) {
+std::size_t fourDecimalChars(double v, char* out) {
     const double a = std::fabs(v);
-    if (a == 0) return "0.0000";
-    if (!(a <= kLargestFixed) || a < kSmallestFixed) return exponentForm(v);
-    std::string s = fixedFour(a);
-    if (v < 0) s.insert(s.begin(), '-');
-    return s;
+    if (a == 0) {
+        std::memcpy(out, "0.0000", 6);
+        return 6;
+    }
+    if (!(a <= kLargestFixed) || a < kSmallestFixed) return static_cast<std::size_t>(exponentForm(v, out) - out);
+    char* p = out;
+    if (v < 0) *p++ = '-';
+    return static_cast<std::size_t>(fixedFour(a, p) - out);
+}
+
+std::string fourDecimal(double v) {
+    char buf[kFourDecimalMax];
+    return std::string(buf, fourDecimalChars(v, buf));
 }
 
 std::optional<double> parseExprNumber(std::string_view text) { return parseNumber(text, '.'); }
@@ -133,56 +141,109 @@ std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt) {
     return parseNumber(text, fmt.decimalSeparator);
 }
 
-std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt) {
+// The `precision` significant digits of a (> 0) and the power of ten of the
+// first, as scientific to_chars rounds them, found with one exact scaling:
+// a * 10^k is off by at most 2^-24 below 10^9, so only a fraction within that
+// of one half is in doubt (to_chars settles those, and every other case).
+bool scaledDigits(double a, int precision, char* digits, int& exponent) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    if (precision > 9 || !(a >= 1e-5 && a < kPow10[precision])) return false;
+    // The estimate may be one too high where the double nearest a power of ten
+    // lies below it; the scaled value shows it.
+    int e = precision - 1;
+    while (e > -5 && a < (e >= 0 ? kPow10[e] : 1.0 / kPow10[-e])) --e;
+    const double lowest = kPow10[precision - 1];
+    double m = a * kPow10[precision - 1 - e];
+    if (m < lowest) {
+        --e;
+        m = a * kPow10[precision - 1 - e];
+    }
+    if (!(m >= lowest && m < kPow10[precision])) return false;
+    const double whole = static_cast<double>(static_cast<std::int64_t>(m));
+    const double fraction = m - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    auto n = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (n == static_cast<std::int64_t>(kPow10[precision])) {
+        n /= 10;
+        ++e;
+    }
+    for (int i = precision - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+    exponent = e;
+    return true;
+}
+
+std::size_t formatGeneralChars(double v, int precision, int expDigits, NumberFormat fmt, char* out) {
+    auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    };
     if (v == 0 || !std::isfinite(v)) {
-        if (std::isnan(v)) return "NAN";
-        if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-        return "0";
+        if (std::isnan(v)) return put("NAN");
+        if (std::isinf(v)) return put(v < 0 ? "-INF" : "INF");
+        return put("0");
     }
     // Round to `precision` significant digits first; the rounded exponent decides the form.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
-    std::string sci(buf, r.ptr);
-    const auto e = sci.find('e');
-    const int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string mantissa = sci.substr(0, e);  // [-]d.ddd
-    const bool negative = mantissa[0] == '-';
-    if (negative) mantissa.erase(0, 1);
-    std::string digits;
-    for (const char c : mantissa)
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const bool negative = v < 0;
+    char digits[32];
+    int nd = precision;
+    int exponent = 0;
+    if (!scaledDigits(std::fabs(v), precision, digits, exponent)) {
+        char sci[64];
+        const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, precision - 1).ptr;
+        const char* p = sci + (negative ? 1 : 0);
+        nd = 0;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.') digits[nd++] = *p;
+        ++p;  // 'e'
+        const bool expNegative = *p == '-';
+        for (++p; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+        if (expNegative) exponent = -exponent;
+    }
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
 
-    std::string out = negative ? "-" : "";
+    char* o = out;
+    if (negative) *o++ = '-';
     if (std::fabs(v) >= 0.00001 && exponent < precision) {
         if (exponent >= 0) {
-            const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-            std::string intPart = digits.substr(0, std::min(intLen, digits.size()));
-            while (intPart.size() < intLen) intPart += '0';
-            out += intPart;
-            if (digits.size() > intLen) {
-                out += fmt.decimalSeparator;
-                out += digits.substr(intLen);
+            const int intLen = exponent + 1;
+            for (int i = 0; i < intLen; ++i) *o++ = i < nd ? digits[i] : '0';
+            if (nd > intLen) {
+                *o++ = fmt.decimalSeparator;
+                for (int i = intLen; i < nd; ++i) *o++ = digits[i];
             }
         } else {
-            out += '0';
-            out += fmt.decimalSeparator;
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
+            *o++ = '0';
+            *o++ = fmt.decimalSeparator;
+            for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+            for (int i = 0; i < nd; ++i) *o++ = digits[i];
         }
-        return out;
+        return static_cast<std::size_t>(o - out);
     }
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) {
-        out += fmt.decimalSeparator;
-        out += digits.substr(1);
+    *o++ = digits[0];
+    if (nd > 1) {
+        *o++ = fmt.decimalSeparator;
+        for (int i = 1; i < nd; ++i) *o++ = digits[i];
     }
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    std::string ed = std::to_string(std::abs(exponent));
-    while (static_cast<int>(ed.size()) < expDigits) ed.insert(ed.begin(), '0');
-    out += ed;
-    return out;
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    char ed[8];
+    const char* edEnd = std::to_chars(ed, ed + sizeof ed, std::abs(exponent)).ptr;
+    for (int pad = expDigits - static_cast<int>(edEnd - ed); pad > 0; --pad) *o++ = '0';
+    for (const char* q = ed; q < edEnd; ++q) *o++ = *q;
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string formatGeneral(double v, int precision, int expDigits, NumberFormat fmt) {
+    char buf[kFormatGeneralMax];
+    return std::string(buf, formatGeneralChars(v, precision, expDigits, fmt, buf));
+}
+
+std::size_t shortestRoundTripChars(double v, char* out) {
+    if (v == 0) {
+        *out = '0';
+        return 1;
+    }
+    return static_cast<std::size_t>(std::to_chars(out, out + kShortestMax, v).ptr - out);
 }
 
 std::string shortestRoundTrip(double v) {

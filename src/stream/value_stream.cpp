@@ -26,6 +26,20 @@ void ValueWriter::writeInteger(std::int32_t v) {
 }
 
 void ValueWriter::writeString(std::string_view text) {
+    // Plain ASCII (every number text) needs no conversion: one byte per unit.
+    bool ascii = !text.empty();
+    for (const char c : text) ascii = ascii && !(static_cast<unsigned char>(c) & 0x80);
+    if (ascii) {
+        if (text.size() > 255) {
+            put(vaLString);
+            putLE(text.size(), 4);
+        } else {
+            put(vaString);
+            putLE(text.size(), 1);
+        }
+        buffer_.insert(buffer_.end(), text.begin(), text.end());
+        return;
+    }
     const std::string u = sanitizeUtf8(text);
     const std::u16string units = utf8ToUtf16(u);
     if (u.size() < 2 * units.size()) {

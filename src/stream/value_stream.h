@@ -45,6 +45,7 @@ public:
     void writeBoolean(bool v);
     void writeFloat(double v);
 
+    void reserve(std::size_t bytes) { buffer_.reserve(bytes); }
     const std::vector<std::uint8_t>& bytes() const { return buffer_; }
     std::vector<std::uint8_t> take() { return std::move(buffer_); }
 

@@ -18,4 +18,8 @@ void fillResultRow(const engine::ModelStore& s, engine::NumberFormat fmt, std::u
 
 TableData buildResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt);
 
+// The .tbl file of the results table, written straight from the store: the
+// same bytes as encodeTableFile(buildResultsTable(s, fmt)).
+std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt);
+
 }  // namespace quelta::table

@@ -1,8 +1,11 @@
 #pragma once
 // A model store with an engine and a host that records what the user would see.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "differential.h"
 #include "engine/engine.h"
 
 namespace quelta::test {
@@ -29,10 +32,24 @@ struct EngineFixture {
     RecordingHost host;
     engine::Engine eng{store, host};
 
-    // Reads and runs a model given as its lines.
+    // Reads and runs a model given as its lines (compiled evaluator), and checks
+    // that the literal evaluator leaves the same store and says the same.
     bool runLines(const std::vector<std::string>& lines) {
+        const engine::ModelStore before = store;
+        const std::size_t said = host.messages.size();
         store.exitRUN = false;
         eng.readtextmodelLines(lines);
+
+        engine::ModelStore literalStore = before;
+        RecordingHost literalHost;
+        engine::Engine literal(literalStore, literalHost);
+        literal.setEvaluator(engine::EvaluatorKind::Literal);
+        literalStore.exitRUN = false;
+        literal.readtextmodelLines(lines);
+        EXPECT_EQ(storeDifference(literalStore, store), "") << "literal vs compiled, model line 5: "
+                                                             << (lines.size() > 4 ? lines[4] : "");
+        EXPECT_EQ(std::vector<std::string>(host.messages.begin() + static_cast<std::ptrdiff_t>(said), host.messages.end()),
+                  literalHost.messages);
         return !store.exitRUN;
     }
 
@@ -48,8 +65,19 @@ struct EngineFixture {
         store.runstep = 0;
     }
 
-    // Evaluates at the store's current step. Empty message on success.
+    // Evaluates at the store's current step. Empty message on success. The
+    // compiled program of the expression must give the same.
     std::string eval(const std::string& expr, double& value) {
+        const auto program = engine::compileExpression(expr, store, eng.names());
+        const auto compiled = compiledOutcome(program.get(), store, eng.names(), expr);
+        const std::string message = evalLiteral(expr, value);
+        if (compiled) {
+            EXPECT_EQ(describe(*compiled), describe(Outcome{value, message})) << expr;
+        }
+        return message;
+    }
+
+    std::string evalLiteral(const std::string& expr, double& value) {
         host.messages.clear();
         store.exitRUN = false;
         store.sendstr = expr;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 #include "engine/number_text.h"
 
@@ -90,4 +95,101 @@ TEST(FormatGeneral, TableValuesAndTimes) {
     EXPECT_EQ(formatTime(123456789012345.0, dot), "123456789012345");
     EXPECT_EQ(shortestRoundTrip(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(shortestRoundTrip(-0.0), "0");
+}
+
+namespace {
+
+// The first, string-built forms of the formatters, kept as the reference for
+// the allocation-free ones.
+std::string referenceFourDecimal(double v) {
+    const double a = std::fabs(v);
+    if (a == 0) return "0.0000";
+    char buf[64];
+    if (!(a <= 0x1p119) || a < 1e-35) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 1);
+        const std::string s(buf, r.ptr);
+        const auto e = s.find('e');
+        const int exponent = std::atoi(s.c_str() + e + 1);
+        std::string digits = std::to_string(std::abs(exponent));
+        while (digits.size() < 4) digits.insert(digits.begin(), '0');
+        return (v < 0 ? "-" : " ") + s.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") + digits;
+    }
+    std::string s;
+    const double t = a * 32.0;
+    if (t < 0x1p53 && t == std::floor(t) && std::fmod(t, 2.0) == 1.0) {
+        const unsigned __int128 units = (static_cast<unsigned __int128>(t) * 625 + 1) / 2;
+        char frac[8];
+        std::snprintf(frac, sizeof frac, "%04u", static_cast<unsigned>(units % 10000));
+        s = std::to_string(static_cast<std::uint64_t>(units / 10000)) + "." + frac;
+    } else {
+        const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 4);
+        s.assign(buf, r.ptr);
+    }
+    return (v < 0 ? "-" : "") + s;
+}
+
+std::string referenceFormatGeneral(double v, int precision, int expDigits, char sep) {
+    if (v == 0 || !std::isfinite(v)) {
+        if (std::isnan(v)) return "NAN";
+        if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+        return "0";
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    std::string sci(buf, r.ptr);
+    const auto e = sci.find('e');
+    const int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string mantissa = sci.substr(0, e);
+    const bool negative = mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    for (const char c : mantissa)
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = negative ? "-" : "";
+    if (std::fabs(v) >= 0.00001 && exponent < precision) {
+        if (exponent >= 0) {
+            const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+            std::string intPart = digits.substr(0, std::min(intLen, digits.size()));
+            while (intPart.size() < intLen) intPart += '0';
+            out += intPart;
+            if (digits.size() > intLen) out += sep + digits.substr(intLen);
+        } else {
+            out += '0';
+            out += sep;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
+        }
+        return out;
+    }
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += sep + digits.substr(1);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    std::string ed = std::to_string(std::abs(exponent));
+    while (static_cast<int>(ed.size()) < expDigits) ed.insert(ed.begin(), '0');
+    return out + ed;
+}
+
+}  // namespace
+
+TEST(Formatters, AllocationFreeFormsWriteTheSameTexts) {
+    std::mt19937_64 rng(13);
+    const double fixedValues[] = {0.0, -0.0, 1e-5, 0.00001, 0.0000099999, 1234567, 12345678, 9999999.5, 0.03125,
+                                  1e15, 1e16, 123456789012345.6, -2.5e-300, 1e308, std::nan(""), -1.0 / 0.0,
+                                  1234567.5, 1234568.5, 9999999.5, 9999999.4, 999999.95, 1234.5625, 0.1, 1e-4,
+                                  0.001, 0.00999999995, 12.345675, 0.00001234565};
+    auto check = [](double v) {
+        for (const char sep : {'.', ','}) {
+            ASSERT_EQ(formatValue(v, NumberFormat{sep}), referenceFormatGeneral(v, 7, 4, sep)) << v;
+            ASSERT_EQ(formatTime(v, NumberFormat{sep}), referenceFormatGeneral(v, 15, 0, sep)) << v;
+        }
+        if (std::isfinite(v)) ASSERT_EQ(fourDecimal(v), referenceFourDecimal(v)) << v;
+    };
+    for (const double v : fixedValues) check(v);
+    for (int i = 0; i < 100000; ++i) {
+        const double magnitude = std::exp2(std::uniform_real_distribution<double>(-140, 140)(rng));
+        check((rng() & 1 ? -1 : 1) * magnitude);
+        check(static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) / 32.0);
+    }
 }

@@ -129,3 +129,28 @@ TEST(Runner, EvalConvertDumpAndTables) {
     const Result dump = runner({"dump", temp("pop.tbl")});
     EXPECT_NE(dump.out.find("Calculation step\tTime\tpopulation"), std::string::npos);
 }
+
+TEST(Runner, EvaluatorChoiceAndStats) {
+    for (const char* name : {"population", "epidemic", "predator_prey"}) {
+        const std::string model = example(std::string(name) + ".ptm");
+        const Result literal = runner({"run", model, "--evaluator", "literal", "--tbl", temp("lit")});
+        const Result compiled = runner({"run", model, "--evaluator", "compiled", "--tbl", temp("comp")});
+        ASSERT_EQ(literal.exit, 0) << literal.err;
+        ASSERT_EQ(compiled.exit, 0) << compiled.err;
+        EXPECT_EQ(literal.out, compiled.out) << name;
+        EXPECT_EQ(readText(temp("lit.tbl")), readText(temp("comp.tbl"))) << name;
+    }
+
+    const Result stats = runner({"run", example("population.ptm"), "--stats", "--csv", temp("pop.csv")});
+    ASSERT_EQ(stats.exit, 0);
+    EXPECT_EQ(stats.out, "");
+    // One state, its rate and two intermediates for 51 steps, and one constant; the
+    // constant, the initial value and three formulas at every step are evaluated.
+    EXPECT_NE(stats.err.find("element-steps: 205 ("), std::string::npos) << stats.err;
+    EXPECT_NE(stats.err.find("run time: "), std::string::npos) << stats.err;
+    EXPECT_NE(stats.err.find("evaluations: 155, by the literal evaluator: 0"), std::string::npos) << stats.err;
+
+    const Result bad = runner({"run", example("population.ptm"), "--evaluator", "fast"});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_NE(bad.err.find("--evaluator is literal or compiled"), std::string::npos);
+}

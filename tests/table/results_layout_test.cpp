@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 #include "table/results_layout.h"
+#include "table/table_file.h"
 
 using namespace quelta;
 using namespace quelta::table;
@@ -45,4 +46,16 @@ TEST(ResultsLayout, ListedColumnsAndNumberFormats) {
     EXPECT_EQ(t.at(3, 2), "1763668");
     EXPECT_EQ(t.at(3, 4), "0,25");
     EXPECT_EQ(t.at(5, 4), "0,75");
+}
+
+TEST(ResultsLayout, TableFileWrittenStraightFromTheStore) {
+    // A name that is not plain ASCII, one longer than 255 bytes, values of every size.
+    test::EngineFixture f;
+    ASSERT_TRUE(f.runLines(test::modelLines(
+        "0", "300", "1", {"k=12345678", "größe=2"}, {"f=/-+-/0=0/300=1e-7"},
+        {"v=k/7*time", "w" + std::string(300, 'x') + "=f*1e30"}, {"s=1", "r=0.5*s/(1+s/1000)"})));
+    for (const char sep : {'.', ','}) {
+        const engine::NumberFormat fmt{sep};
+        EXPECT_EQ(encodeResultsTable(f.store, fmt), encodeTableFile(buildResultsTable(f.store, fmt)));
+    }
 }

@@ -1,0 +1,243 @@
+// The interpreter of compiled expressions: one pass over a flat instruction
+// list, no allocation, every check in the literal evaluator's order.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "engine/compiled_evaluator.h"
+#include "engine/compiled_rounding.h"
+#include "engine/literal_evaluator.h"
+
+namespace quelta::engine {
+
+namespace {
+
+using Code = CompiledExpression::Code;
+using Instr = CompiledExpression::Instr;
+using Src = CompiledExpression::Src;
+using Term = CompiledExpression::Term;
+
+constexpr std::string_view kFunctions[15] = {"abs", "arccos", "arcsin", "arctan", "cos",  "cotg", "exp",  "int",
+                                             "ln",  "log",    "sin",    "sqr",    "sqrt", "tg",   "trunc"};
+
+// An instruction that is its code alone.
+Instr only(Code code) {
+    Instr in{};
+    in.code = code;
+    return in;
+}
+
+// Where a value goes when an expression is done, and what comes next: the end
+// of a single program, or the targets of the sequence's entry and then the
+// first instruction of the next entry (the end of a branch is not the end of
+// its expression's code).
+struct SingleResult {
+    double* value;
+    const Instr* done(double v, std::size_t) const {
+        *value = v;
+        return nullptr;
+    }
+};
+
+struct SequenceResult {
+    const Instr* code;
+    const std::size_t* entryStart;
+    const std::size_t* targetStart;
+    double* const* targets;
+    std::size_t* entry;
+    const Instr* done(double v, std::size_t s) const {
+        const std::size_t e = (*entry)++;
+        for (std::size_t i = targetStart[e]; i < targetStart[e + 1]; ++i) targets[i][s] = v;
+        return code + entryStart[e + 1];
+    }
+};
+
+template <class Result>
+EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Result& result,
+                   const char*& message) {
+    auto read = [s](const Src& x) { return x.p[s & x.mask]; };
+    auto failed = [&](const Instr& in) {
+        message = compiledMessage(in.message);
+        return EvalStatus::Failed;
+    };
+    for (const Instr* in = code;; ++in) {
+        switch (in->code) {
+            case Code::Mul: {
+                const double v = read(in->a) * read(in->b);
+                if (!std::isfinite(v)) [[unlikely]]
+                    return failed(*in);
+                if (!roundFour(v, *in->dst)) [[unlikely]]
+                    return EvalStatus::Bail;
+                break;
+            }
+            case Code::Div: {
+                const double r = read(in->b);
+                const double v = read(in->a) / r;
+                if (r == 0 || !std::isfinite(v)) [[unlikely]]
+                    return failed(*in);
+                if (!roundFour(v, *in->dst)) [[unlikely]]
+                    return EvalStatus::Bail;
+                break;
+            }
+            case Code::MulDivSigned: {
+                double l = read(in->a);
+                double r = read(in->b);
+                if ((in->flags & CompiledExpression::kGuardB) && std::signbit(r)) {
+                    if (!(in->flags & CompiledExpression::kGuardFails)) return EvalStatus::Bail;
+                    return failed(*in);
+                }
+                if (in->flags & CompiledExpression::kNegA) l = -l;
+                if (in->flags & CompiledExpression::kNegB) r = -r;
+                double v;
+                if (!(in->flags & CompiledExpression::kDivide)) {
+                    v = l * r;
+                } else {
+                    if (r == 0) return failed(*in);
+                    v = l / r;
+                }
+                if (!std::isfinite(v)) return failed(*in);
+                if (!roundFour(v, *in->dst)) return EvalStatus::Bail;
+                break;
+            }
+            case Code::Round:
+                if (!roundFour(read(in->a), *in->dst)) return EvalStatus::Bail;
+                break;
+            case Code::Func: {
+                double v;
+                try {
+                    v = functionValue(kFunctions[in->sub], read(in->a));
+                } catch (const EvalFailure&) {
+                    return failed(*in);
+                }
+                if (!roundFour(v, *in->dst)) return EvalStatus::Bail;
+                break;
+            }
+            case Code::Sum:
+            case Code::SumReturn: {
+                double acc = read(in->b);
+                const Term* t = terms + in->first;
+                for (std::uint32_t i = 0; i < in->count; ++i, ++t)
+                    acc += std::bit_cast<double>(std::bit_cast<std::uint64_t>(read(t->src)) ^ t->signFlip);
+                // A sum of finite terms that overflowed once stays infinite.
+                if (!std::isfinite(acc)) [[unlikely]]
+                    return failed(*in);
+                if (in->code == Code::Sum) {
+                    *in->dst = acc;
+                    break;
+                }
+                const Instr* next = result.done(acc, s);
+                if (!next) return EvalStatus::Ok;
+                in = next - 1;
+                break;
+            }
+            case Code::CheckWhole:
+                if (!(std::fabs(read(in->a)) < 0x1p63)) return failed(*in);
+                break;
+            case Code::Mod: {
+                const double b = read(in->b);
+                if (!(std::fabs(b) < 0x1p63)) return failed(*in);
+                const auto ia = static_cast<std::int64_t>(read(in->a));
+                const auto ib = static_cast<std::int64_t>(b);
+                if (ib == 0) return failed(*in);
+                *in->dst = static_cast<double>(ib == -1 ? 0 : ia % ib);
+                break;
+            }
+            case Code::Compare: {
+                const double x = read(in->a), y = read(in->b);
+                bool r = false;
+                switch (in->sub) {
+                    case 0: r = x == y; break;
+                    case 1: r = x != y; break;
+                    case 2: r = x < y; break;
+                    case 3: r = x > y; break;
+                    case 4: r = x <= y; break;
+                    default: r = x >= y; break;
+                }
+                *in->dst = r ? 1.0 : 0.0;
+                break;
+            }
+            case Code::Not: *in->dst = read(in->a) == 0 ? 1.0 : 0.0; break;
+            case Code::And: *in->dst = (read(in->a) != 0 && read(in->b) != 0) ? 1.0 : 0.0; break;
+            case Code::Or: *in->dst = (read(in->a) != 0 || read(in->b) != 0) ? 1.0 : 0.0; break;
+            case Code::Xor: *in->dst = ((read(in->a) != 0) != (read(in->b) != 0)) ? 1.0 : 0.0; break;
+            case Code::Same: *in->dst = ((read(in->a) != 0) == (read(in->b) != 0)) ? 1.0 : 0.0; break;
+            case Code::JumpIfFalse:
+                // Targets are relative to the jump, so programs can be joined.
+                if (read(in->a) == 0) in += static_cast<std::int32_t>(in->first) - 1;
+                break;
+            case Code::Fail: return failed(*in);
+            case Code::Return: {
+                const Instr* next = result.done(read(in->a), s);
+                if (!next) return EvalStatus::Ok;
+                in = next - 1;
+                break;
+            }
+            case Code::Literal: return EvalStatus::Bail;
+            case Code::End: return EvalStatus::Ok;
+        }
+    }
+}
+
+}  // namespace
+
+EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char*& message) const {
+    if (step > lastStep_) return EvalStatus::Bail;
+    frame_[0] = static_cast<double>(step);
+    return execute(code_.data(), terms_.data(), step, SingleResult{&value}, message);
+}
+
+void CompiledSequence::add(const CompiledExpression* program, std::vector<double*> targets) {
+    // The sequence always ends with End; the new entry goes in front of it.
+    if (!code_.empty()) code_.pop_back();
+    struct Close {
+        std::vector<CompiledExpression::Instr>& code;
+        std::vector<std::size_t>& starts;
+        ~Close() {
+            starts.push_back(code.size());
+            code.push_back(only(Code::End));
+        }
+    } close{code_, entryStart_};
+    if (!entryStart_.empty()) entryStart_.pop_back();
+    entryStart_.push_back(code_.size());
+    targets_.insert(targets_.end(), targets.begin(), targets.end());
+    targetStart_.push_back(targets_.size());
+    if (!program) {
+        code_.push_back(only(Code::Literal));
+        return;
+    }
+    if (program->lastStep_ < lastStep_) lastStep_ = program->lastStep_;
+    // The program's runstep register becomes the sequence's; its sum terms
+    // move along with the sums that use them.
+    const double* ownRunstep = program->frame_.get();
+    auto relink = [&](Src& src) {
+        if (src.p == ownRunstep) src.p = runstep_.get();
+    };
+    const auto termBase = static_cast<std::uint32_t>(terms_.size());
+    for (CompiledExpression::Term t : program->terms_) {
+        relink(t.src);
+        terms_.push_back(t);
+    }
+    for (CompiledExpression::Instr in : program->code_) {
+        relink(in.a);
+        relink(in.b);
+        if (in.code == Code::Sum || in.code == Code::SumReturn) in.first += termBase;
+        code_.push_back(in);
+    }
+}
+
+void CompiledSequence::leaveToLiteral(std::size_t entry) {
+    code_[entryStart_[entry]] = only(Code::Literal);
+}
+
+EvalStatus CompiledSequence::run(std::uint32_t step, std::size_t first, std::size_t& at, const char*& message) const {
+    at = first;
+    if (first >= entries()) return EvalStatus::Ok;
+    if (step > lastStep_) return EvalStatus::Bail;
+    *runstep_ = static_cast<double>(step);
+    return execute(code_.data() + entryStart_[first], terms_.data(), step,
+                   SequenceResult{code_.data(), entryStart_.data(), targetStart_.data(), targets_.data(), &at},
+                   message);
+}
+
+}  // namespace quelta::engine
