@@ -89,7 +89,7 @@ QStringList tsimform::openFilters() {
             QStringLiteral("Quelta plain text model (*.ptm)"),
             QStringLiteral("Plain text all (*.ptm; *.txt)"),
             QStringLiteral("Plain text only (*.txt)"),
-            QStringLiteral("MS excel (*.xls)"),
+            QStringLiteral("MS excel (*.xlsx)"),  // the workbook format the table export writes
             QStringLiteral("Rich text (*.rtf)"),
             QStringLiteral("All file types (*.*)")};
 }
