@@ -95,6 +95,7 @@ public:
     virtual void exportToText() {}
     virtual void exportToExcel() {}
     virtual void copyAll() {}
+    virtual void exportToCsv() {}
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
 

@@ -78,7 +78,7 @@ public:
     virtual QString statusText(int panel) const = 0;
     virtual void setBusyCursor(bool on) = 0;
     virtual void setPrintHint(const QString& hint) = 0;
-    // Table > Save in Text Format, Save in Excel Format, Copy All to Clipboard.
+    // Table > Save in Text Format, Save in Excel Format, Save in CSV Format, Copy All to Clipboard.
     virtual void setTableCommandsEnabled(bool on) = 0;
 
     // Set by a child window whose open routine could not read its file.

@@ -15,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -27,12 +26,14 @@
 
 #include "graph/spin_rules.h"
 #include "platform/child_window.h"
+#include "platform/print_image.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
 #include "shell/icons.h"
 #include "shell/info_windows.h"
 #include "table/gui/TResultsForm.h"
 #include "table/results_layout.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 
 namespace quelta::shell {
@@ -88,7 +89,7 @@ QStringList tsimform::openFilters() {
             QStringLiteral("Quelta plain text model (*.ptm)"),
             QStringLiteral("Plain text all (*.ptm; *.txt)"),
             QStringLiteral("Plain text only (*.txt)"),
-            QStringLiteral("MS excel (*.xls)"),
+            QStringLiteral("MS excel (*.xlsx)"),  // the workbook format the table export writes
             QStringLiteral("Rich text (*.rtf)"),
             QStringLiteral("All file types (*.*)")};
 }
@@ -271,6 +272,7 @@ void tsimform::createActions() {
 
     exporttotext = action(QStringLiteral("Save in Text Format"), &tsimform::exporttotextClick);
     Exporttoexcel = action(QStringLiteral("Save in Excel Format"), &tsimform::ExporttoexcelClick);
+    exporttocsv = action(QString::fromLatin1(table::kCsvMenuCaption), &tsimform::exporttocsvClick);
     saotoanbo = action(QStringLiteral("Copy All to Clipboard"), &tsimform::saotoanboClick);
     Runmodel1 = action(QStringLiteral("Run"), &tsimform::runmodel1click);
     Graph1 = action(QStringLiteral("Draw Graph"), &tsimform::graph1click);
@@ -302,7 +304,7 @@ void tsimform::createMenus() {
     menuBar()->addMenu(QStringLiteral("Simulation Scheme"))->addActions({NewSchemaWindow, NewOpenSchemaWindow});
     menuBar()
         ->addMenu(QStringLiteral("Table"))
-        ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, saotoanbo});
+        ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, exporttocsv, saotoanbo});
     menuBar()->addMenu(QStringLiteral("Execute"))->addActions({Runmodel1, Graph1});
     menuBar()->addMenu(QStringLiteral("Help"))->addActions({Contents1, sysinfo1, about1});
 }
@@ -518,6 +520,7 @@ void tsimform::setPrintHint(const QString& hint) {
 void tsimform::setTableCommandsEnabled(bool on) {
     exporttotext->setEnabled(on);
     Exporttoexcel->setEnabled(on);
+    exporttocsv->setEnabled(on);
     saotoanbo->setEnabled(on);
 }
 
@@ -784,17 +787,7 @@ void tsimform::printbuttonclick() {
 }
 
 void tsimform::printFrame() {
-    printer_.setDocName(QStringLiteral("Quelta Studio"));
-    if (!platform().printDialog(printer_)) return;
-    const QPixmap image = grab();
-    QPainter painter;
-    if (!painter.begin(&printer_)) return;
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawPixmap(0, 0, image);
+    platform::printImage(*this, grab().toImage(), QStringLiteral("Quelta Studio"));
 }
 
 void tsimform::printersetupbuttonclick() {
@@ -829,6 +822,9 @@ void tsimform::exporttotextClick() {
 }
 void tsimform::ExporttoexcelClick() {
     routed([](ChildWindow& w) { w.exportToExcel(); });
+}
+void tsimform::exporttocsvClick() {
+    routed([](ChildWindow& w) { w.exportToCsv(); });
 }
 void tsimform::saotoanboClick() {
     routed([](ChildWindow& w) { w.copyAll(); }, false);

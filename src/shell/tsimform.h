@@ -98,7 +98,7 @@ public:
     QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;
     QAction *newtextwindow, *newopentextwindow, *newgraphwindow, *newopengraphwindow, *NewSchemaWindow,
         *NewOpenSchemaWindow, *newtablewindow, *newopentablewindow;
-    QAction *exporttotext, *Exporttoexcel, *saotoanbo;
+    QAction *exporttotext, *Exporttoexcel, *exporttocsv, *saotoanbo;
     QAction *Runmodel1, *Graph1;
     QAction *Contents1, *sysinfo1, *about1;
 
@@ -199,6 +199,7 @@ public slots:
     // Table menu.
     void exporttotextClick();
     void ExporttoexcelClick();
+    void exporttocsvClick();  // Save in CSV Format
     void saotoanboClick();
     // Execute.
     void runbuttonclick();

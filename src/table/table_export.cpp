@@ -65,6 +65,22 @@ std::string copyAllText(const TableData& t, const RowPump& pump) {
     return blockText(t, CellBlock{0, 0, t.rows - 1, t.cols - 1}, pump);
 }
 
+TableData withColumnOrder(const TableData& t, const std::vector<std::int32_t>& order) {
+    if (order.size() != static_cast<std::size_t>(std::max(t.cols, 0))) return t;
+    std::vector<bool> seen(order.size(), false);
+    for (const std::int32_t c : order) {
+        if (c < 0 || c >= t.cols || seen[static_cast<std::size_t>(c)]) return t;
+        seen[static_cast<std::size_t>(c)] = true;
+    }
+    TableData out;
+    out.resize(t.rows, t.cols);
+    out.fixedRows = t.fixedRows;
+    out.fixedCols = t.fixedCols;
+    for (std::int32_t r = 0; r < t.rows; ++r)
+        for (std::int32_t c = 0; c < t.cols; ++c) out.at(r, c) = t.at(r, order[static_cast<std::size_t>(c)]);
+    return out;
+}
+
 std::vector<std::string> tableParagraphs(const TableData& t, const RowPump& pump) {
     std::vector<std::string> paragraphs;
     paragraphs.reserve(static_cast<std::size_t>(std::max(t.rows, 0)));

@@ -55,6 +55,11 @@ inline std::string copyText(const TableData& t, CellBlock selection, const RowPu
 }
 std::string copyAllText(const TableData& t, const RowPump& pump = {});
 
+// The table with its columns in `order` (grid column indexes, left to right as
+// the user has arranged them), so what leaves the window reads as it is shown.
+// An order that is not an arrangement of every column gives the table as it is.
+TableData withColumnOrder(const TableData& t, const std::vector<std::int32_t>& order);
+
 // The rich text export's paragraphs: one per row, cells separated by tabs.
 std::vector<std::string> tableParagraphs(const TableData& t, const RowPump& pump = {});
 

@@ -160,8 +160,10 @@ TEST_F(SchemeInShellTest, FileCommandsReachTheSchemeWindow) {
 
 TEST_F(SchemeInShellTest, FontAndColourChangeTheSchemeAndItsDialogs) {
     TSchemaWindow* s = newScheme();
-    int dialogCalls = 0;
-    schemeWindowHooks().elementDialogsFont = [&](const QFont&, const QColor&) { ++dialogCalls; };
+    // What TConstForm, TVarForm and TstateForm are given, call by call.
+    std::vector<std::pair<QFont, QColor>> dialogs;
+    schemeWindowHooks().elementDialogsFont = [&](const QFont& f, const QColor& c) { dialogs.emplace_back(f, c); };
+    const QColor initialColour = s->style().textColor;
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPixelSize(22);
     ui.fontAnswers.push_back(f);
@@ -170,8 +172,17 @@ TEST_F(SchemeInShellTest, FontAndColourChangeTheSchemeAndItsDialogs) {
     ui.colorAnswers.push_back(QColor(200, 0, 200));
     w->colorbuttonclick();
     EXPECT_EQ(s->style().textColor, QColor(200, 0, 200));
-    EXPECT_EQ(dialogCalls, 2);
+    using Given = std::vector<std::pair<QFont, QColor>>;
+    EXPECT_EQ(dialogs, (Given{{f, initialColour}, {f, QColor(200, 0, 200)}}));
     EXPECT_NE(w->font(), f);  // the frame keeps its own font
+    EXPECT_NE(w->mdiArea->background().color(), QColor(200, 0, 200));  // and its background
+
+    // A cancelled dialog changes nothing.
+    ui.fontAnswers.push_back(std::nullopt);
+    w->fontbuttonclick();
+    ui.colorAnswers.push_back(std::nullopt);
+    w->colorbuttonclick();
+    EXPECT_EQ(dialogs.size(), 2u);
 }
 
 // The size boxes follow the active window; coming back from another window

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -38,6 +39,9 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
               (QStringList{"Cascade", "Tile", "Arrange Icons", "-", "Bring All to Icon", "Bring All to Window", "-",
                            "Next", "Previous", "-", "Close Active Child Window", "Close All Child Windows", "-",
                            "Exit"}));
+    EXPECT_EQ(captions(w->menuBar()->actions().at(5)->menu()->actions()),
+              (QStringList{"Create New Window", "Create New Window/Open", "Save in Text Format", "Save in Excel Format",
+                           "Save in CSV Format", "Copy All to Clipboard"}));
     EXPECT_EQ(w->Open1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(w->Save1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(w->Luvotp1->shortcut(), QKeySequence(Qt::Key_F4));
@@ -47,7 +51,7 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
 
     for (QAction* a : {w->cascade2, w->tile2, w->arrangeicons2, w->dangbieutuong, w->dangcuaso, w->next2,
                        w->previous1, w->close2, w->closeall2, w->Save1, w->Luvotp1, w->exporttotext,
-                       w->Exporttoexcel, w->saotoanbo, w->Graph1})
+                       w->Exporttoexcel, w->exporttocsv, w->saotoanbo, w->Graph1})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     for (QAction* a : {w->exit2, w->Open1, w->Runmodel1, w->Contents1, w->newtextwindow, w->newtablewindow})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
@@ -156,6 +160,9 @@ TEST_F(ShellTest, BusyCheckRefusesCommandsWhileAFlagIsSet) {
         {"fontbuttonclick", &tsimform::fontbuttonclick},       {"colorbuttonclick", &tsimform::colorbuttonclick},
         {"findbuttonclick", &tsimform::findbuttonclick},       {"closeall2click", &tsimform::closeall2click},
         {"exit2click", &tsimform::exit2click},                 {"printbuttonclick", &tsimform::printbuttonclick},
+        {"copybuttonclick", &tsimform::copybuttonclick},       {"exporttotextClick", &tsimform::exporttotextClick},
+        {"ExporttoexcelClick", &tsimform::ExporttoexcelClick}, {"exporttocsvClick", &tsimform::exporttocsvClick},
+        {"printersetupbuttonclick", &tsimform::printersetupbuttonclick},
     };
     for (const auto& f : flags) {
         w->store_.*(f.member) = true;

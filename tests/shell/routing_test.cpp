@@ -289,6 +289,44 @@ TEST_F(ShellTest, TableMenuItemsFollowTheActiveTableWindow) {
     EXPECT_FALSE(w->saotoanbo->isEnabled());
 }
 
+// The Table menu's exports and the Copy button reach the active table window;
+// Copy All to Clipboard works even while the program is busy.
+TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
+    w->newtablewindowclick();  // numbered: 30 rows, 20 columns
+    struct Case {
+        void (tsimform::*command)();
+        const char* file;
+    };
+    const Case cases[] = {{&tsimform::exporttotextClick, "t.rtf"},
+                          {&tsimform::ExporttoexcelClick, "t.xlsx"},
+                          {&tsimform::exporttocsvClick, "t.csv"}};
+    for (const Case& c : cases) {
+        ui.saveAnswers.push_back(FileChoice{path("t"), 1});
+        (w.get()->*c.command)();
+        EXPECT_GT(QFileInfo(path(c.file)).size(), 0) << c.file;
+    }
+    QFile csv(path("t.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readLine(), "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19\r\n");
+
+    auto* table = windowsOf<table::TResultsForm>().front();
+    table->setCell(4, 1, QStringLiteral("first"));
+    w->copybuttonclick();  // no cell chosen yet: the first cell below and right of the fixed ones
+    EXPECT_EQ(ui.clipboard()->text(), "first");
+    w->store_.RFBusy = true;
+    w->saotoanboClick();
+    EXPECT_EQ(ui.clipboard()->text().split(QStringLiteral("\r\n")).size(), 30);
+    EXPECT_TRUE(w->store_.RFBusy);
+    w->store_.RFBusy = false;
+
+    // Another kind of window: the table commands do nothing.
+    w->newtextwindowclick();
+    const auto requests = ui.saveRequests.size();
+    for (const Case& c : cases) (w.get()->*c.command)();
+    EXPECT_EQ(ui.saveRequests.size(), requests);
+    EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+}
+
 TEST_F(ShellTest, ChildWindowArrangement) {
     w->newtextwindowclick();
     w->newtablewindowclick();

@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,45 @@ inline std::string commandOutput(const std::string& command) {
     while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     ::pclose(p);
     return out;
+}
+
+// RFC 4180 records, read by the grammar alone.
+inline std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '"') {
+                    field += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        while (i < text.size() && text[i] != ',' && text.compare(i, 2, "\r\n") != 0) {
+            if (text[i] == '"' || text[i] == '\r' || text[i] == '\n')
+                throw std::runtime_error("bare quote or line break at " + std::to_string(i));
+            field += text[i++];
+        }
+        record.push_back(std::move(field));
+        field.clear();
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            if (i == text.size()) record.push_back({});
+            continue;
+        }
+        i += 2;
+        records.push_back(std::move(record));
+        record.clear();
+    }
+    return records;
 }
 
 struct SheetCell {

@@ -36,45 +36,6 @@ std::vector<std::string> rowCells(const TableData& t, int r) {
     return cells;
 }
 
-// RFC 4180 records, read by the grammar alone.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '"') {
-            for (++i; i < text.size(); ++i) {
-                if (text[i] != '"') {
-                    field += text[i];
-                } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
-        }
-        while (i < text.size() && text[i] != ',' && text.compare(i, 2, "\r\n") != 0) {
-            if (text[i] == '"' || text[i] == '\r' || text[i] == '\n')
-                throw std::runtime_error("bare quote or line break at " + std::to_string(i));
-            field += text[i++];
-        }
-        record.push_back(std::move(field));
-        field.clear();
-        if (i < text.size() && text[i] == ',') {
-            ++i;
-            if (i == text.size()) record.push_back({});
-            continue;
-        }
-        i += 2;
-        records.push_back(std::move(record));
-        record.clear();
-    }
-    return records;
-}
-
 // Points the temporary files of the process at a folder of the test's own.
 struct ScopedTmpdir {
     TempDir dir;
@@ -143,6 +104,17 @@ TEST(TableClipboard, SelectionsAreClippedToTheTable) {
 TEST(TableClipboard, ParagraphsAreTheRowsWithTabs) {
     const TableData t = namedCells(3, 2);
     EXPECT_EQ(tableParagraphs(t), (std::vector<std::string>{"r0c0\tr0c1", "r1c0\tr1c1", "r2c0\tr2c1"}));
+}
+
+// Columns moved by the user: the cells follow the order shown; an order that
+// is not an arrangement of the columns leaves the table as it is.
+TEST(TableClipboard, ColumnsInTheOrderShown) {
+    const TableData t = namedCells(2, 4);
+    const TableData moved = withColumnOrder(t, {0, 3, 1, 2});
+    EXPECT_EQ(copyAllText(moved), "r0c0\tr0c3\tr0c1\tr0c2\r\nr1c0\tr1c3\tr1c1\tr1c2");
+    EXPECT_EQ(moved.fixedCols, t.fixedCols);
+    const std::vector<std::int32_t> notArrangements[] = {{}, {0, 1, 2}, {0, 1, 2, 2}, {0, 1, 2, 4}, {-1, 1, 2, 3}};
+    for (const auto& order : notArrangements) EXPECT_EQ(withColumnOrder(t, order), t);
 }
 
 // ---- Names -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "editor/gui/rtf_font.h"
 #include "editor/rtf.h"
 #include "editor/search.h"
 #include "engine/engine.h"
@@ -51,19 +52,6 @@ QString decodePlainText(const QByteArray& bytes) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-RtfFont rtfFontOf(const QFont& f, const QColor& colour) {
-    RtfFont r;
-    r.name = f.family().toStdString();
-    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 0.75;
-    r.halfPoints = static_cast<int>(points * 2 + 0.5);
-    r.bold = f.bold();
-    r.italic = f.italic();
-    r.underline = f.underline();
-    r.strikeOut = f.strikeOut();
-    if (colour.isValid() && colour != Qt::black) r.rgb = colour.rgb() & 0xFFFFFFu;
-    return r;
 }
 
 }  // namespace

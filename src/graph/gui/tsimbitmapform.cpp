@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include "graph/sensitivity.h"
 #include "graph/spin_rules.h"
 #include "platform/main_window_services.h"
+#include "platform/print_image.h"
 
 namespace quelta::graph {
 
@@ -614,22 +614,8 @@ void tsimbitmapform::paste() {
 }
 
 void tsimbitmapform::print2click() {
-    QPrinter& printer = mainWindow().printer();
-    printer.setDocName(pathname);
-    if (!mainWindow().platform().printDialog(printer)) return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        mainWindow().platform().message(QStringLiteral("Error while printing!"));
-        return;
-    }
     // The whole picture, fitted to the page.
-    const QRect page = painter.viewport();
-    QSize size = bitmap.bitmap.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(bitmap.bitmap.rect());
-    painter.drawImage(0, 0, bitmap.bitmap);
-    painter.end();
+    platform::printImage(mainWindow(), bitmap.bitmap, pathname);
 }
 
 int tsimbitmapform::openFilterIndex() const {

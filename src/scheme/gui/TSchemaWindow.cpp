@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,6 +15,7 @@
 
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
+#include "platform/print_image.h"
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/gui/scheme_tool_icons.h"
 #include "scheme/gui/scheme_window_hooks.h"
@@ -467,24 +467,7 @@ bool TSchemaWindow::CheckSaveFile() {
 
 // ---------------------------------------------------------------- print, copy, format
 
-void TSchemaWindow::printform() {
-    QPrinter& printer = mainWindow().printer();
-    printer.setDocName(pathName());
-    if (!mainWindow().platform().printDialog(printer)) return;
-    const QPixmap image = grab();
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        mainWindow().platform().message(QStringLiteral("Error while printing!"));
-        return;
-    }
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawPixmap(0, 0, image);
-    painter.end();
-}
+void TSchemaWindow::printform() { platform::printImage(mainWindow(), grab().toImage(), pathName()); }
 
 void TSchemaWindow::Mycopy() {
     if (QClipboard* c = mainWindow().platform().clipboard()) c->setImage(BMP);

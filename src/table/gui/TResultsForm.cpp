@@ -1,16 +1,20 @@
 #include "table/gui/TResultsForm.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "editor/gui/rtf_font.h"
+#include "editor/rtf.h"
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
+#include "platform/print_image.h"
 #include "stream/value_stream.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 
 namespace quelta::table {
@@ -28,11 +32,19 @@ QString changeExtension(const QString& path, const QString& ext) {
     return path + ext;
 }
 
+// The progress flash after a written file, the export's message after a failed one.
+void endExport(platform::MainWindowServices& main, const ExportResult& r) {
+    if (r.ok)
+        main.progress();
+    else
+        main.platform().message(QString::fromStdString(r.message));
+}
+
 }  // namespace
 
 QStringList TResultsForm::saveFilters() {
     return {QStringLiteral("Quelta table (*.tbl)"), QStringLiteral("Rich text (*.rtf)"),
-            QStringLiteral("MS excel (*.xls)"), QStringLiteral("All files (*.*)")};
+            QString::fromLatin1(kExcelFilter), QString::fromLatin1(kCsvFilter), QStringLiteral("All files (*.*)")};
 }
 
 TResultsForm::TResultsForm(platform::MainWindowServices& main, QWidget* parent) : ChildWindow(main, parent) {
@@ -257,23 +269,96 @@ void TResultsForm::reopen(const QString& path) {
     Open(path);
 }
 
-void TResultsForm::printform() {
-    QPrinter& printer = mainWindow().printer();
-    printer.setDocName(PathName);
-    if (!mainWindow().platform().printDialog(printer)) return;
-    const QPixmap image = grab();
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        mainWindow().platform().message(QStringLiteral("Error while printing!"));
-        return;
-    }
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawPixmap(0, 0, image);
-    painter.end();
+void TResultsForm::printform() { platform::printImage(mainWindow(), grab().toImage(), PathName); }
+
+// ---------------------------------------------------------------- clipboard and exports
+
+std::function<void()> TResultsForm::rowPump() {
+    return [this] { mainWindow().platform().processEvents(); };
+}
+
+const TableData& TResultsForm::tableAsShown(TableData& scratch) const {
+    const std::vector<std::int32_t> order = StringGrid1->columnOrder();
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<std::int32_t>(i);
+    if (!moved) return data_;
+    scratch = withColumnOrder(data_, order);
+    return scratch;
+}
+
+void TResultsForm::putOnClipboard(const std::string& text) {
+    if (QClipboard* c = mainWindow().platform().clipboard()) c->setText(QString::fromStdString(text));
+}
+
+// The rows are read while events are handled: RFBusy keeps the commands that
+// would reopen or close this table out until the text is built.
+void TResultsForm::copy() {
+    const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
+    const ResultsGrid::Block b = StringGrid1->selectedBlock();
+    TableData scratch;
+    const std::string text = copyText(tableAsShown(scratch), CellBlock{b.top, b.left, b.bottom, b.right}, rowPump());
+    mainWindow().store().RFBusy = wasBusy;
+    putOnClipboard(text);
+}
+
+void TResultsForm::copyall() {
+    const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
+    TableData scratch;
+    const std::string text = copyAllText(tableAsShown(scratch), rowPump());
+    mainWindow().store().RFBusy = wasBusy;
+    putOnClipboard(text);
+    mainWindow().progress();
+}
+
+std::optional<QString> TResultsForm::askExportName(const char* extension, int filterIndex, const char* title) {
+    const std::string ext = extension;
+    platform::FileDialogRequest request;
+    request.title = QString::fromLatin1(title);
+    request.fileName = QString::fromStdString(withExtension(PathName.toStdString(), ext));
+    request.filters = saveFilters();
+    request.filterIndex = filterIndex;
+    request.directory = mainWindow().rootPath();
+    const auto choice = mainWindow().platform().saveFileName(request);
+    if (!choice) return std::nullopt;
+    return QString::fromStdString(withExtension(choice->path.toStdString(), ext));
+}
+
+void TResultsForm::exporttotextfile() {
+    const auto name = askExportName(kRichTextExtension, 2, kRichTextTitle);
+    if (!name) return;
+    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
+    busyStart(QString::fromLatin1(kRichTextStatus));
+    const editor::RtfFont font = editor::rtfFontOf(StringGrid1->font(), StringGrid1->textColor());
+    TableData scratch;
+    const ExportResult r = saveRichText(
+        tableAsShown(scratch), name->toStdString(),
+        [&font](const std::vector<std::string>& paragraphs) { return editor::writeRtf(paragraphs, font); },
+        rowPump());
+    endExport(mainWindow(), r);
+    busyEnd();
+}
+
+void TResultsForm::exporttoexel() {
+    // No question about an existing file here: the workbook replaces it.
+    const auto name = askExportName(kExcelExtension, 3, kExcelTitle);
+    if (!name) return;
+    busyStart(QString::fromLatin1(kExcelStatus));
+    TableData scratch;
+    const ExportResult r =
+        gridtoexcel(tableAsShown(scratch), name->toStdString(), mainWindow().numberFormat(), rowPump());
+    endExport(mainWindow(), r);
+    busyEnd();
+}
+
+void TResultsForm::exporttocsv() {
+    const auto name = askExportName(kCsvExtension, 4, kCsvTitle);
+    if (!name) return;
+    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
+    busyStart(QString::fromLatin1(kCsvStatus));
+    TableData scratch;
+    const ExportResult r = saveCsv(tableAsShown(scratch), name->toStdString(), rowPump());
+    endExport(mainWindow(), r);
+    busyEnd();
 }
 
 void TResultsForm::applyFont(const QFont& font) {

@@ -3,6 +3,9 @@
 // file), saved and opened as a .tbl file.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/child_window.h"
 #include "table/gui/results_grid.h"
@@ -19,13 +22,16 @@ public:
     ~TResultsForm() override;
 
     static inline const QString kNoname = QStringLiteral("Noname");
-    static QStringList saveFilters();  // SaveDialog1, indexes 1 to 4
+    // SaveDialog1: table, rich text, workbook, CSV, all files (indexes from 1).
+    static QStringList saveFilters();
 
     QString kind() const override { return QStringLiteral("table"); }
 
     // Controls and fields.
     ResultsGrid* StringGrid1 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;  // hidden buffer of the rich text export
+    // Hidden and left empty: the rich text export hands the rows straight to
+    // the RTF writer rather than through an editor.
+    QPlainTextEdit* RichEdit1 = nullptr;
     QString PathName = kNoname;
     bool Modified = false;
     bool saved = false;
@@ -56,11 +62,13 @@ public:
     bool CheckSaveFile();
     void Toolbarmanagement();
     void printform();
-    // Clipboard and exports: the hooks of the table menu and Copy button.
-    virtual void copy() {}
-    virtual void copyall() {}
-    virtual void exporttotextfile() {}
-    virtual void exporttoexel() {}
+    // Clipboard and exports (the Copy button and the Table menu). What leaves
+    // the window has its columns in the order they are shown.
+    void copy();
+    void copyall();
+    void exporttotextfile();
+    void exporttoexel();
+    void exporttocsv();  // Table > Save in CSV Format
 
     // Child window.
     void FormCreate() override;
@@ -79,6 +87,7 @@ public:
     void exportToText() override { exporttotextfile(); }
     void exportToExcel() override { exporttoexel(); }
     void copyAll() override { copyall(); }
+    void exportToCsv() override { exporttocsv(); }
     void applyFont(const QFont& font) override;
     void applyColor(const QColor& color) override;
     void spinChanged(int spin, int value) override;
@@ -88,6 +97,14 @@ private:
     void busyEnd();
     bool writeTableFile(const QString& path);
     void setCaptionFor(const QString& path);
+    // The export's save dialog: PathName with `extension`, and the chosen name
+    // with `extension` in place of its own; nothing when cancelled.
+    std::optional<QString> askExportName(const char* extension, int filterIndex, const char* title);
+    // The cells as shown: `data_` itself, or `scratch` filled with the columns
+    // in the order the user has moved them into.
+    const TableData& tableAsShown(TableData& scratch) const;
+    std::function<void()> rowPump();
+    void putOnClipboard(const std::string& text);
 
     TableData data_;
 };

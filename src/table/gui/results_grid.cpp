@@ -208,22 +208,38 @@ void ResultsGrid::setTextColor(const QColor& c) {
     cellsChanged();
 }
 
+std::vector<std::int32_t> ResultsGrid::columnOrder() const {
+    std::vector<std::int32_t> order;
+    order.reserve(static_cast<std::size_t>(std::max(d_.cols, 0)));
+    for (std::int32_t c = 0; c < d_.fixedCols; ++c) order.push_back(c);
+    for (int visual = 0; visual < model_->columnCount(); ++visual)
+        order.push_back(top_->logicalIndex(visual) + d_.fixedCols);
+    return order;
+}
+
 ResultsGrid::Block ResultsGrid::selectedBlock() const {
     Block b;
     const QItemSelection sel = selectionModel() ? selectionModel()->selection() : QItemSelection{};
     if (sel.isEmpty()) {
+        // A grid always has a cell chosen: the current one, at first the top
+        // left one of the scrolling cells.
         const QModelIndex cur = currentIndex();
-        if (!cur.isValid()) return b;
-        b.top = b.bottom = cur.row() + d_.fixedRows;
-        b.left = b.right = cur.column() + d_.fixedCols;
+        if (model_->rowCount() == 0 || model_->columnCount() == 0) return b;
+        b.top = b.bottom = (cur.isValid() ? cur.row() : 0) + d_.fixedRows;
+        b.left = b.right = (cur.isValid() ? top_->visualIndex(cur.column()) : 0) + d_.fixedCols;
         return b;
     }
+    // With moved columns the view keeps a block as one range per column; the
+    // columns' places on screen make the rectangle the user sees.
     b.top = b.left = INT_MAX;
     for (const QItemSelectionRange& r : sel) {
         b.top = std::min(b.top, r.top());
         b.bottom = std::max(b.bottom, r.bottom());
-        b.left = std::min(b.left, r.left());
-        b.right = std::max(b.right, r.right());
+        for (int c = r.left(); c <= r.right(); ++c) {
+            const int visual = top_->visualIndex(c);
+            b.left = std::min(b.left, visual);
+            b.right = std::max(b.right, visual);
+        }
     }
     b.top += d_.fixedRows;
     b.bottom += d_.fixedRows;

@@ -88,7 +88,11 @@ public:
     void setTextColor(const QColor& c);
     QColor textColor() const { return model_->textColor(); }
 
-    // The selected block in grid coordinates (fixed rows and columns counted).
+    // Grid column indexes left to right as shown: the fixed columns, then the
+    // scrolling ones in the order the user has moved them into.
+    std::vector<std::int32_t> columnOrder() const;
+    // The selected block: rows in grid coordinates, columns as positions in
+    // columnOrder() (fixed rows and columns counted).
     struct Block {
         int top = -1, left = -1, bottom = -1, right = -1;
     };

@@ -1,0 +1,449 @@
+#include "scheme/gui/element_forms.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/platform.h"
+#include "scheme/element_edit.h"
+
+namespace quelta::scheme {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+
+QFont keypadFont(const char* face) {
+    QFont f(QString::fromLatin1(face));
+    f.setPixelSize(13);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QListWidget* list(QWidget* parent, const char* name) {
+    auto* l = new QListWidget(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// "Close" ends the dialog with OK; the edits are taken however it closes.
+QPushButton* makeCloseButton(QDialog* dialog, const char* name) {
+    auto* b = new QPushButton(QStringLiteral("Close"), dialog);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setDefault(true);
+    QObject::connect(b, &QPushButton::clicked, dialog, &QDialog::accept);
+    return b;
+}
+
+// A label above the widget it names.
+QVBoxLayout* titled(QLabel* title, QWidget* w) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(2);
+    box->addWidget(title);
+    box->addWidget(w);
+    return box;
+}
+
+void fixedDialog(QDialog* d, const char* name, const char* caption, int width, int height) {
+    d->setObjectName(QString::fromLatin1(name));
+    d->setWindowTitle(QString::fromUtf8(caption));
+    d->setModal(true);
+    d->setFont(elementDialogFont());
+    d->setFixedSize(width, height);
+}
+
+QString selectedLine(const QListWidget& l) {
+    const QList<QListWidgetItem*> items = l.selectedItems();
+    return items.isEmpty() ? QString() : items.front()->text();
+}
+
+}  // namespace
+
+QFont elementDialogFont() {
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(16);
+    return f;
+}
+
+void setDialogTextColor(QDialog& dialog, const QColor& color) {
+    QPalette p = dialog.palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    dialog.setPalette(p);
+}
+
+void setListLines(QListWidget& l, const std::vector<std::string>& lines) {
+    l.clear();
+    for (const auto& line : lines) l.addItem(qs(line));
+}
+
+// ------------------------------------------------------------- FormulaDialog
+
+FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(parent) {
+    TenYeuTo = edit(this, "TenYeuTo");
+    TenBien = edit(this, "TenBien");
+    STT = edit(this, "STT");
+    STT->setReadOnly(true);
+    QLabel* Label1 = label(this, "Label1", layout.elementLabel);
+    QLabel* Label2 = label(this, "Label2", layout.variableLabel);
+    QLabel* Label3 = label(this, "Label3", layout.orderLabel);
+    topGrid_ = new QGridLayout;
+    topGrid_->addWidget(Label1, 0, 0);
+    topGrid_->addWidget(TenYeuTo, 0, 1, 1, 3);
+    topGrid_->addWidget(Label2, 1, 0);
+    topGrid_->addWidget(TenBien, 1, 1);
+    topGrid_->addWidget(Label3, 1, 2);
+    topGrid_->addWidget(STT, 1, 3);
+    topGrid_->setColumnStretch(1, 3);
+    topGrid_->setColumnStretch(3, 1);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    formula_ = edit(GroupBox1, layout.formulaName);
+    QLabel* formulaLabel = label(GroupBox1, layout.formulaLabelName, layout.formulaLabel);
+
+    // Three rows: signs and logic, the conditional words and comparisons, the digits.
+    phay = key(QStringLiteral("phay"), QStringLiteral(","), &FormulaDialog::phayClick);
+    Cong = key(QStringLiteral("Cong"), QStringLiteral("+"), &FormulaDialog::CongClick);
+    Tru = key(QStringLiteral("Tru"), QStringLiteral("-"), &FormulaDialog::TruClick);
+    Nhan = key(QStringLiteral("Nhan"), QStringLiteral("*"), &FormulaDialog::NhanClick);
+    Chia = key(QStringLiteral("Chia"), QStringLiteral("/"), &FormulaDialog::ChiaClick);
+    va = key(QStringLiteral("va"), QStringLiteral("and"), &FormulaDialog::vaClick);
+    va->setFont(keypadFont(layout.andFont));
+    hoac = key(QStringLiteral("hoac"), QStringLiteral("or"), &FormulaDialog::hoacClick);
+    bxor = key(QStringLiteral("bxor"), QStringLiteral("xor"), &FormulaDialog::bxorClick);
+    Neu = key(QStringLiteral("Neu"), QStringLiteral("If"), &FormulaDialog::NeuClick);
+    Thi = key(QStringLiteral("Thi"), QStringLiteral("Then"), &FormulaDialog::ThiClick);
+    BangKhong = key(QStringLiteral("BangKhong"), QStringLiteral("Else"), &FormulaDialog::BangKhongClick);
+    MoNgoac = key(QStringLiteral("MoNgoac"), QStringLiteral("("), &FormulaDialog::MoNgoacClick);
+    DongNgoac = key(QStringLiteral("DongNgoac"), QStringLiteral(")"), &FormulaDialog::DongNgoacClick);
+    NhoHon = key(QStringLiteral("NhoHon"), QStringLiteral("<"), &FormulaDialog::NhoHonClick);
+    LonHon = key(QStringLiteral("LonHon"), QStringLiteral(">"), &FormulaDialog::LonHonClick);
+    Bang = key(QStringLiteral("Bang"), QStringLiteral("="), &FormulaDialog::BangClick);
+    b0 = key(QStringLiteral("b0"), QStringLiteral("0"), &FormulaDialog::b0Click);
+    b1 = key(QStringLiteral("b1"), QStringLiteral("1"), &FormulaDialog::b1Click);
+    b2 = key(QStringLiteral("b2"), QStringLiteral("2"), &FormulaDialog::b2Click);
+    b3 = key(QStringLiteral("b3"), QStringLiteral("3"), &FormulaDialog::b3Click);
+    b4 = key(QStringLiteral("b4"), QStringLiteral("4"), &FormulaDialog::b4Click);
+    b5 = key(QStringLiteral("b5"), QStringLiteral("5"), &FormulaDialog::b5Click);
+    b6 = key(QStringLiteral("b6"), QStringLiteral("6"), &FormulaDialog::b6Click);
+    b7 = key(QStringLiteral("b7"), QStringLiteral("7"), &FormulaDialog::b7Click);
+    b8 = key(QStringLiteral("b8"), QStringLiteral("8"), &FormulaDialog::b8Click);
+    b9 = key(QStringLiteral("b9"), QStringLiteral("9"), &FormulaDialog::b9Click);
+    auto* keys = new QGridLayout;
+    keys->setSpacing(3);
+    const std::vector<std::vector<QPushButton*>> rows = {
+        {phay, Cong, Tru, Nhan, Chia, va, hoac, bxor},
+        {Neu, Thi, BangKhong, MoNgoac, DongNgoac, NhoHon, LonHon, Bang},
+        {b0, b1, b2, b3, b4, b5, b6, b7, b8, b9}};
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) keys->addWidget(rows[r][c], r, c);
+
+    HamSo = list(GroupBox1, "HamSo");
+    QLabel* functionsLabel = label(GroupBox1, layout.functionsLabelName, "Functions");
+    auto* keypadAndFunctions = new QHBoxLayout;
+    keypadAndFunctions->addLayout(keys, 4);
+    keypadAndFunctions->addLayout(titled(functionsLabel, HamSo), 1);
+    auto* frame = new QVBoxLayout(GroupBox1);
+    frame->addLayout(titled(formulaLabel, formula_));
+    frame->addLayout(keypadAndFunctions);
+
+    influencedBy_ = list(this, layout.influencedByName);
+    influences_ = list(this, layout.influencesName);
+    QLabel* byLabel = label(this, layout.influencedByLabelName, "Being influenced by");
+    QLabel* toLabel = label(this, layout.influencesLabelName, "Elements to be influenced");
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(titled(byLabel, influencedBy_));
+    lists->addLayout(titled(toLabel, influences_));
+
+    close_ = makeCloseButton(this, layout.closeName);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close_);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(topGrid_);
+    main->addWidget(GroupBox1, 3);
+    main->addLayout(lists, 2);
+    main->addLayout(buttons);
+
+    connect(HamSo, &QListWidget::itemDoubleClicked, this, &FormulaDialog::HamSoDblClick);
+    HamSo->installEventFilter(this);
+    formula_->installEventFilter(this);
+    // A selection remembered from before a new text means nothing in it.
+    connect(formula_, &QLineEdit::textChanged, this, [this] { savedSelection_.reset(); });
+
+    // The controls whose mouse-down mytab remembers; the background, the
+    // labels, the frame and the influenced list count as "none".
+    track(TenYeuTo, 0);
+    track(TenBien, 1);
+    track(STT, layout.orderCode);
+    track(formula_, layout.formulaCode);
+    track(this, -1);
+    track(GroupBox1, -1);
+    track(influences_->viewport(), -1);
+    for (QLabel* l : findChildren<QLabel*>()) track(l, -1);
+}
+
+QPushButton* FormulaDialog::key(const QString& name, const QString& caption, void (FormulaDialog::*slot)()) {
+    auto* b = new QPushButton(caption, GroupBox1);
+    b->setObjectName(name);
+    b->setFont(keypadFont("MS Sans Serif"));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(24);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(b, &QPushButton::clicked, this, slot);
+    return b;
+}
+
+void FormulaDialog::track(QWidget* w, int code) {
+    tracked_.insert(w, code);
+    w->installEventFilter(this);
+}
+
+bool FormulaDialog::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto it = tracked_.constFind(watched); it != tracked_.constEnd()) mytab = *it;
+            break;
+        case QEvent::KeyPress:
+            // Any character key does what a double-click does, then reaches the list.
+            if (watched == HamSo && !static_cast<QKeyEvent*>(event)->text().isEmpty()) HamSoKeyPress();
+            break;
+        case QEvent::FocusOut:
+            if (watched == formula_ && formula_->hasSelectedText())
+                savedSelection_ = std::pair{formula_->selectionStart(), static_cast<int>(formula_->selectedText().size())};
+            break;
+        case QEvent::FocusIn:
+            if (watched == formula_) savedSelection_.reset();
+            break;
+        default: break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormulaDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void FormulaDialog::FormActivate() { TenYeuTo->setFocus(); }
+
+void FormulaDialog::insertText(const QString& text) {
+    platform::current().clipboard()->setText(text);
+    pasteFormula();
+}
+
+void FormulaDialog::pasteIntoFormula() {
+    if (!formula_->hasFocus() && savedSelection_)
+        formula_->setSelection(savedSelection_->first, savedSelection_->second);
+    savedSelection_.reset();
+    formula_->insert(platform::current().clipboard()->text());
+}
+
+void FormulaDialog::takeFont(const QFont& font) { setFont(font); }
+
+void FormulaDialog::takeFontColor(const QColor& color) { setDialogTextColor(*this, color); }
+
+void FormulaDialog::b0Click() { insertText(QStringLiteral("0")); }
+void FormulaDialog::b1Click() { insertText(QStringLiteral("1")); }
+void FormulaDialog::b2Click() { insertText(QStringLiteral("2")); }
+void FormulaDialog::b3Click() { insertText(QStringLiteral("3")); }
+void FormulaDialog::b4Click() { insertText(QStringLiteral("4")); }
+void FormulaDialog::b5Click() { insertText(QStringLiteral("5")); }
+void FormulaDialog::b6Click() { insertText(QStringLiteral("6")); }
+void FormulaDialog::b7Click() { insertText(QStringLiteral("7")); }
+void FormulaDialog::b8Click() { insertText(QStringLiteral("8")); }
+void FormulaDialog::b9Click() { insertText(QStringLiteral("9")); }
+// The comma key writes the decimal point formulas use.
+void FormulaDialog::phayClick() { insertText(QStringLiteral(".")); }
+void FormulaDialog::CongClick() { insertText(QStringLiteral("+")); }
+void FormulaDialog::TruClick() { insertText(QStringLiteral("-")); }
+void FormulaDialog::NhanClick() { insertText(QStringLiteral("*")); }
+void FormulaDialog::ChiaClick() { insertText(QStringLiteral("/")); }
+void FormulaDialog::NeuClick() { insertText(QStringLiteral("If")); }
+void FormulaDialog::ThiClick() { insertText(QStringLiteral("Then")); }
+void FormulaDialog::BangKhongClick() { insertText(QStringLiteral("Else")); }
+void FormulaDialog::MoNgoacClick() { insertText(QStringLiteral("(")); }
+void FormulaDialog::DongNgoacClick() { insertText(QStringLiteral(")")); }
+void FormulaDialog::NhoHonClick() { insertText(QStringLiteral("<")); }
+void FormulaDialog::LonHonClick() { insertText(QStringLiteral(">")); }
+void FormulaDialog::BangClick() { insertText(QStringLiteral("=")); }
+void FormulaDialog::vaClick() { insertText(QStringLiteral("and")); }
+void FormulaDialog::hoacClick() { insertText(QStringLiteral("or")); }
+void FormulaDialog::bxorClick() { insertText(QStringLiteral("xor")); }
+
+void FormulaDialog::HamSoDblClick() {
+    const QString entry = selectedLine(*HamSo);
+    if (entry.isEmpty()) return;
+    insertText(qs(functionInsertText(ss(entry))));
+}
+
+void FormulaDialog::HamSoKeyPress() { HamSoDblClick(); }
+
+void FormulaDialog::insertInfluencingName() {
+    const QString line = selectedLine(*influencedBy_);
+    if (line.isEmpty()) return;
+    insertText(qs(influenceInsertText(ss(line))));
+}
+
+// ---------------------------------------------------------------- TstateForm
+
+namespace {
+
+constexpr FormulaDialog::Layout kStateLayout{
+    "Element name", "Variable name", "Order", "Congthuc", "Label10", "Formula of change rate ", "Label5",
+    "BiTDboiBox", "Label6", "Tacdonglen", "Label7", "Ok", "MS Sans Serif", 3, 4};
+
+constexpr FormulaDialog::Layout kVarLayout{
+    "Element name:", "Variable name:", "Order:", "CongThuc", "Label8", "Formula of intermediate variable:",
+    "Label7", "BiTDBoiBox", "Label5", "TacDongLen", "Label6", "Button1", "Arial Narrow", 2, 3};
+
+}  // namespace
+
+TstateForm::TstateForm(QWidget* parent) : FormulaDialog(kStateLayout, parent) {
+    fixedDialog(this, "TstateForm", "Quelta - Information on State Element", 544, 481);
+    Giatribandau = edit(this, "Giatribandau");
+    QLabel* Label4 = label(this, "Label4", "Initial value");
+    topGrid_->addWidget(Label4, 2, 0);
+    topGrid_->addWidget(Giatribandau, 2, 1);
+    track(Giatribandau, 2);
+    track(Label4, -1);
+    Congthuc = formula_;
+    BiTDboiBox = influencedBy_;
+    Tacdonglen = influences_;
+    Ok = close_;
+    connect(BiTDboiBox, &QListWidget::itemDoubleClicked, this, &TstateForm::BiTDboiBoxDblClick);
+}
+
+void TstateForm::pasteto() {
+    if (mytab == 4) pasteIntoFormula();
+}
+
+void TstateForm::BiTDboiBoxDblClick() { insertInfluencingName(); }
+
+void TstateForm::setValues(const ElementDialogValues& v) {
+    TenYeuTo->setText(qs(v.TenYeuTo));
+    TenBien->setText(qs(v.TenBien));
+    STT->setText(qs(v.STT));
+    Giatribandau->setText(qs(v.Giatribandau));
+    Congthuc->setText(qs(v.Congthuc));
+    setListLines(*HamSo, v.HamSo);
+    setListLines(*BiTDboiBox, v.BiTDBoiBox);
+    setListLines(*Tacdonglen, v.TacDongLen);
+}
+
+void TstateForm::getValues(ElementDialogValues& v) const {
+    v.TenYeuTo = ss(TenYeuTo->text());
+    v.TenBien = ss(TenBien->text());
+    v.Giatribandau = ss(Giatribandau->text());
+    v.Congthuc = ss(Congthuc->text());
+}
+
+// ------------------------------------------------------------------ TVarForm
+
+TVarForm::TVarForm(QWidget* parent) : FormulaDialog(kVarLayout, parent) {
+    fixedDialog(this, "TVarForm", "Quelta - Information on Intermediate Element", 535, 481);
+    CongThuc = formula_;
+    BiTDBoiBox = influencedBy_;
+    TacDongLen = influences_;
+    Button1 = close_;
+    connect(BiTDBoiBox, &QListWidget::itemDoubleClicked, this, &TVarForm::BiTDBoiBoxDblClick);
+}
+
+void TVarForm::PasteTo() {
+    if (mytab == 3) pasteIntoFormula();
+}
+
+void TVarForm::BiTDBoiBoxDblClick() { insertInfluencingName(); }
+
+void TVarForm::setValues(const ElementDialogValues& v) {
+    TenYeuTo->setText(qs(v.TenYeuTo));
+    TenBien->setText(qs(v.TenBien));
+    STT->setText(qs(v.STT));
+    CongThuc->setText(qs(v.Congthuc));
+    setListLines(*HamSo, v.HamSo);
+    setListLines(*BiTDBoiBox, v.BiTDBoiBox);
+    setListLines(*TacDongLen, v.TacDongLen);
+}
+
+void TVarForm::getValues(ElementDialogValues& v) const {
+    v.TenYeuTo = ss(TenYeuTo->text());
+    v.TenBien = ss(TenBien->text());
+    v.Congthuc = ss(CongThuc->text());
+}
+
+// ---------------------------------------------------------------- TConstForm
+
+TConstForm::TConstForm(QWidget* parent) : QDialog(parent) {
+    fixedDialog(this, "TConstForm", "Quelta - Information on Constant Element", 434, 313);
+    TenYeuTo = edit(this, "TenYeuTo");
+    TenHang = edit(this, "TenHang");
+    Value = edit(this, "Value");
+    sothutu = edit(this, "sothutu");
+    sothutu->setReadOnly(true);
+    TacDongLen = list(this, "TacDongLen");
+    Button1 = makeCloseButton(this, "Button1");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(this, "Label1", "Element name"), 0, 0);
+    grid->addWidget(TenYeuTo, 0, 1, 1, 3);
+    grid->addWidget(label(this, "Label2", "Constant name:"), 1, 0);
+    grid->addWidget(TenHang, 1, 1);
+    grid->addWidget(label(this, "Label6", "Order:"), 1, 2);
+    grid->addWidget(sothutu, 1, 3);
+    grid->addWidget(label(this, "Label5", "Value:"), 2, 0);
+    grid->addWidget(Value, 2, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(titled(label(this, "Label3", "Elements to be influenced"), TacDongLen), 1);
+    main->addLayout(buttons);
+}
+
+void TConstForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TConstForm::FormActivate() { TenYeuTo->setFocus(); }
+
+void TConstForm::setValues(const ElementDialogValues& v) {
+    TenYeuTo->setText(qs(v.TenYeuTo));
+    TenHang->setText(qs(v.TenBien));
+    sothutu->setText(qs(v.STT));
+    Value->setText(qs(v.Giatribandau));
+    setListLines(*TacDongLen, v.TacDongLen);
+}
+
+void TConstForm::getValues(ElementDialogValues& v) const {
+    v.TenYeuTo = ss(TenYeuTo->text());
+    v.TenBien = ss(TenHang->text());
+    v.Giatribandau = ss(Value->text());
+}
+
+}  // namespace quelta::scheme
