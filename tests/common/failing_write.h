@@ -32,7 +32,8 @@ inline const char* describe(WriteFailure how) {
 }
 
 // Files written while a SizeLimit save runs may not grow beyond this; the
-// content a test saves must be larger.
+// content a test saves must be larger. A little larger (below the 16 KB that a
+// Qt file buffers) also catches a save that misses a failing last flush.
 inline constexpr rlim_t kSizeLimitBytes = 4096;
 
 // One failing save in a folder of its own. `target` is the file to save; for

@@ -13,6 +13,7 @@
 #include "editor/gui/TEditForm.h"
 #include "editor/rtf.h"
 #include "engine/engine.h"
+#include "failing_write.h"
 #include "fake_main_window.h"
 #include "scripted_fixture.h"
 
@@ -202,28 +203,26 @@ TEST_F(EditFormTest, SaveWritesOnlyModifiedText) {
     EXPECT_EQ(engine::readModelFileLines(path("s.ptm").toStdString()).at(0), "ba");
 }
 
-// A save that fails midway keeps the earlier file whole and the text marked modified.
+// A save that fails keeps the earlier file byte for byte and the text marked
+// modified, as a text model file and as rich text, however the write fails.
 TEST_F(EditFormTest, FailedSaveKeepsTheEarlierFile) {
-    setText("short");
-    ui.saveAnswers.push_back(FileChoice{path("keep"), 1});
-    w->Saveas1Click();
-    const QByteArray before = fileBytes(path("keep.ptm"));
-    ASSERT_FALSE(before.isEmpty());
-
-    setText(QString(200000, QLatin1Char('x')));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    w->Save1Click();
-    setrlimit(RLIMIT_FSIZE, &old);
-
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].startsWith("Cannot create file")) << ui.messages[0].toStdString();
-    EXPECT_EQ(fileBytes(path("keep.ptm")), before);
-    EXPECT_TRUE(w->RichEdit1->document()->isModified());
+    for (const char* name : {"keep.ptm", "keep.txt"}) {
+        for (const auto how : test::kWriteFailures) {
+            test::FailingWrite f(how, name, "the earlier file");
+            setText(QString(3 * test::kSizeLimitBytes, QLatin1Char('x')));
+            w->PathName = QString::fromStdString(f.target);
+            w->saved = true;
+            ui.messages.clear();
+            f.run([&] { w->Save1Click(); });
+            ASSERT_EQ(ui.messages.size(), 1u) << name << ", " << describe(how);
+            EXPECT_TRUE(ui.messages[0].startsWith("Cannot create file \"" + w->PathName + "\"."))
+                << ui.messages[0].toStdString();
+            EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier file")
+                << name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
+            EXPECT_TRUE(w->RichEdit1->document()->isModified()) << name << ", " << describe(how);
+        }
+    }
 }
 
 TEST_F(EditFormTest, UnreadableFilesReportAndKeepTheNewName) {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "editor/search.h"
 #include "engine/engine.h"
 #include "platform/main_window_services.h"
+#include "platform/save_file.h"
 #include "stream/text_codec.h"
 
 namespace quelta::editor {
@@ -216,10 +216,10 @@ bool TEditForm::writeTo(const QString& path) {
             writeRtf(paragraphs, rtfFontOf(RichEdit1->font(), RichEdit1->palette().color(QPalette::Text))));
     }
     // The earlier file stays whole unless the new one is written completely.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!platform::saveWholeFile(path, bytes, &error)) {
         mainWindow().platform().message(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     return true;

@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolTip>
@@ -20,6 +19,7 @@
 #include "graph/spin_rules.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 
 namespace quelta::graph {
 
@@ -575,8 +575,7 @@ bool tsimbitmapform::saveasstream() {
 }
 
 bool tsimbitmapform::saveasbitmap() {
-    QSaveFile file(pathname);
-    if (!file.open(QIODevice::WriteOnly) || !bitmap.bitmap.save(&file, "BMP") || !file.commit()) return false;
+    if (!platform::saveImageFile(pathname, bitmap.bitmap, "BMP")) return false;
     mainWindow().progress();
     if (drawnGraph()) return true;  // a drawn graph stays unsaved: its data is not in a bitmap
     graphmodified = false;

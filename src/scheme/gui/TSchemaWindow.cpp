@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
@@ -16,6 +15,7 @@
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/gui/scheme_tool_icons.h"
 #include "scheme/gui/scheme_window_hooks.h"
@@ -403,8 +403,7 @@ bool TSchemaWindow::save(const QString& path) {
 
 bool TSchemaWindow::writePicture(const QString& path) {
     // Written whole or not at all: a failed write keeps the file that was there.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !BMP.save(&file, "BMP") || !file.commit()) {
+    if (!platform::saveImageFile(path, BMP, "BMP")) {
         mainWindow().platform().message(QStringLiteral("Cannot create file \"%1\".").arg(path));
         return false;
     }

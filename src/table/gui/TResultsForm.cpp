@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 #include "stream/value_stream.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
@@ -174,11 +174,8 @@ bool TResultsForm::writeTableFile(const QString& path) {
     }
     const auto& bytes = w.bytes();
     // A failed save leaves the earlier file whole.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.commit();
+    return platform::saveWholeFile(
+        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 void TResultsForm::Save() {
