@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "draw_helpers.h"
+#include "failing_write.h"
 #include "fake_main_window.h"
 #include "graph/graph_file.h"
 #include "graph/gui/graph_commands.h"
@@ -287,6 +288,29 @@ TEST_F(GraphWindowTest, PhaseGraphIsAGraphFileOnClosingButABitmapThroughSaveAs) 
     EXPECT_EQ(main.overwriteQuestions, std::vector<QString>{path("p2.bmp")});
     EXPECT_EQ(bytes(path("p2.bmp")), before);
     EXPECT_FALSE(main.storeData.BFBusy);
+}
+
+// Saving over an earlier graph file or picture, under every way of failing:
+// "Error while saving file!", the earlier file byte for byte, the window
+// still modified and no temporary file left.
+TEST_F(GraphWindowTest, FailedSaveKeepsTheEarlierFile) {
+    auto* w = timeWindow(twoSeries(2000));  // beyond the size limit in both forms
+    for (const char* name : {"g.stm", "g.bmp"}) {
+        for (const auto how : test::kWriteFailures) {
+            test::FailingWrite f(how, name, "the earlier file");
+            w->pathname = QString::fromStdString(f.target);
+            w->saved = true;
+            w->graphmodified = true;
+            ui.messages.clear();
+            f.run([&] { w->save(); });
+            EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"}) << name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier file")
+                << name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
+            EXPECT_TRUE(w->graphmodified) << name << ", " << describe(how);
+            EXPECT_FALSE(main.storeData.BFBusy) << name << ", " << describe(how);
+        }
+    }
 }
 
 TEST_F(GraphWindowTest, CloseQuestionKeepsTheWindowUnlessAnsweredOrSaved) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "engine/model_store.h"
+#include "failing_write.h"
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/scheme_file.h"
 #include "scheme_window_fixture.h"
@@ -518,6 +519,32 @@ TEST_F(SchemeWindowTest, AnExistingFileIsOverwrittenOnlyAfterCo) {
     EXPECT_TRUE(back.open(path("old.vec").toStdString(), {}).ok);
     EXPECT_EQ(back.Elements.size(), 2u);
     EXPECT_EQ(w->pathName(), path("old.vec"));
+}
+
+// Saving over an earlier scheme file or picture, under every way of failing:
+// the file-creation message, the earlier file byte for byte, the scheme
+// still modified and no temporary file left.
+TEST_F(SchemeWindowTest, FailedSaveKeepsTheEarlierFile) {
+    buildSmallScheme(w);
+    for (int i = 0; i < 800; ++i) s().InsertElement(kConstKind, 10 * i, 400);  // beyond the size limit
+    for (const char* name : {"old.vec", "old.bmp"}) {
+        for (const auto how : quelta::test::kWriteFailures) {
+            quelta::test::FailingWrite f(how, name, "the earlier file");
+            const QString target = QString::fromStdString(f.target);
+            s().Modified = true;
+            ui.messages.clear();
+            ui.saveAnswers.push_back(FileChoice{target, 1});
+            if (how != quelta::test::WriteFailure::FileForFolder) ui.questionAnswers.push_back(QMessageBox::Ok);
+            f.run([&] { w->Luvotp1Click(); });
+            EXPECT_EQ(ui.messages, std::vector<QString>{"Cannot create file \"" + target + "\"."})
+                << name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
+                << name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
+            EXPECT_TRUE(s().Modified) << name << ", " << describe(how);
+        }
+    }
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 TEST_F(SchemeWindowTest, SaveWritesOnlyWhatChanged) {

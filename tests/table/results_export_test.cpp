@@ -12,6 +12,7 @@
 
 #include "editor/rtf.h"
 #include "export_fixture.h"
+#include "failing_write.h"
 #include "fake_main_window.h"
 #include "scripted_fixture.h"
 #include "table/gui/TResultsForm.h"
@@ -271,6 +272,40 @@ TEST_F(ResultsExportTest, FailedExportsShowTheirMessageAndCleanUp) {
     }
     EXPECT_TRUE(during.empty());
     EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
+// Each export over an earlier file, under every way of failing: its message,
+// the earlier file byte for byte, no temporary file left, the frame cleaned up.
+TEST_F(ResultsExportTest, FailedExportsKeepTheEarlierFile) {
+    load(test::namedCells(2000, 8));  // beyond the size limit in every form
+    struct Case {
+        void (TResultsForm::*exportCommand)();
+        int filterIndex;
+        const char* name;
+        bool asksToReplace;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TResultsForm::exporttoexel, 3, "out.xlsx", false, "Error while saving in EXCEL format!"},
+        {&TResultsForm::exporttotextfile, 2, "out.rtf", true, "Error while saving in rich text format!"},
+        {&TResultsForm::exporttocsv, 4, "out.csv", true, "Error while saving in CSV format!"},
+    };
+    for (const Case& c : cases) {
+        for (const auto how : quelta::test::kWriteFailures) {
+            quelta::test::FailingWrite f(how, c.name, "the earlier export");
+            ui.messages.clear();
+            ui.saveAnswers.push_back(FileChoice{QString::fromStdString(f.target), c.filterIndex});
+            if (c.asksToReplace && how != quelta::test::WriteFailure::FileForFolder)
+                ui.questionAnswers.push_back(QMessageBox::Ok);
+            f.run([&] { (w->*c.exportCommand)(); });
+            EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.name << ", " << describe(how);
+            EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
+                << c.name << ", " << describe(how);
+            EXPECT_EQ(f.entries(), f.entriesBefore()) << c.name << ", " << describe(how);
+            EXPECT_EQ(state(), UiState{}) << c.name << ", " << describe(how);
+        }
+    }
     EXPECT_TRUE(ui.allAnswersUsed());
 }
 

@@ -1,14 +1,13 @@
 // The table window driven through its operations, against a stand-in main
 // window and the scripted platform.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <csignal>
 
+#include "failing_write.h"
 #include "fake_main_window.h"
 #include "scripted_fixture.h"
 #include "stream/value_stream.h"
@@ -219,32 +218,27 @@ TEST_F(ResultsFormTest, ClosingUnsavedResultsAsks) {
     EXPECT_EQ(main.yesNoCancelQuestions.front(), "Save file?");
 }
 
-// A save that fails midway reports, keeps the flags and the earlier file whole.
+// A save that fails reports, keeps the flags and the earlier file byte for
+// byte, however the write fails.
 TEST_F(ResultsFormTest, FailedSaveKeepsTheEarlierFile) {
-    fillResults();
-    w->PathName = path("keep.tbl");
-    w->Save();
-    const QByteArray before = fileBytes(path("keep.tbl"));
-    w->setGridSize(3000, 20);
-    for (int r = 0; r < 3000; ++r) w->setCell(r, 1, QStringLiteral("value %1").arg(r));
-    w->Modified = true;
-    w->saved = false;
-
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 8192;
-    setrlimit(RLIMIT_FSIZE, &small);
-    w->Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-
-    EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"});
-    EXPECT_EQ(fileBytes(path("keep.tbl")), before);
-    EXPECT_TRUE(w->Modified);
-    EXPECT_FALSE(w->saved);
-    EXPECT_FALSE(main.storeData.RFBusy);
-    EXPECT_TRUE(main.spinsEnabled);
+    w->setGridSize(500, 20);  // beyond the size limit
+    for (int r = 0; r < 500; ++r) w->setCell(r, 1, QStringLiteral("value %1").arg(r));
+    w->empty = false;
+    for (const auto how : test::kWriteFailures) {
+        test::FailingWrite f(how, "keep.tbl", "the earlier table");
+        w->PathName = QString::fromStdString(f.target);
+        w->Modified = true;
+        w->saved = false;
+        ui.messages.clear();
+        f.run([&] { w->Save(); });
+        EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"}) << describe(how);
+        EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier table") << describe(how);
+        EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
+        EXPECT_TRUE(w->Modified) << describe(how);
+        EXPECT_FALSE(w->saved) << describe(how);
+        EXPECT_FALSE(main.storeData.RFBusy) << describe(how);
+        EXPECT_TRUE(main.spinsEnabled) << describe(how);
+    }
 }
 
 TEST_F(ResultsFormTest, SizeSpinsSetRowHeightAndColumnWidth) {
