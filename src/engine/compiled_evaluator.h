@@ -87,8 +87,13 @@ private:
 // on from the next.
 class CompiledSequence {
 public:
-    // The programs must outlive the sequence. `program` may be null.
-    void add(const CompiledExpression* program, std::vector<double*> targets);
+    // A list of value arrays that entries write their value into; entries with
+    // the same formula share one (so a model of many equal formulas does not
+    // keep a list per entry).
+    std::size_t addTargets(std::vector<double*> targets);
+    // The programs must outlive the sequence. `program` may be null; `targets`
+    // comes from addTargets.
+    void add(const CompiledExpression* program, std::size_t targets);
 
     // Runs the entries from `first` on at `step`. Ok: all of them went
     // through. Otherwise `at` is the entry that did not give a value (its
@@ -104,7 +109,8 @@ private:
     std::vector<CompiledExpression::Instr> code_;
     std::vector<CompiledExpression::Term> terms_;
     std::vector<std::size_t> entryStart_;  // and the position of the closing End
-    std::vector<std::size_t> targetStart_{0};
+    std::vector<std::size_t> entryTargets_;  // per entry, its list of targets
+    std::vector<std::size_t> targetStart_{0};  // per list, where it starts in targets_ (and one past the last)
     std::vector<double*> targets_;
     std::unique_ptr<double> runstep_ = std::make_unique<double>(0);
     std::uint32_t lastStep_ = ~std::uint32_t{0};

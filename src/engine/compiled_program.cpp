@@ -43,12 +43,14 @@ struct SingleResult {
 struct SequenceResult {
     const Instr* code;
     const std::size_t* entryStart;
+    const std::size_t* entryTargets;
     const std::size_t* targetStart;
     double* const* targets;
     std::size_t* entry;
     const Instr* done(double v, std::size_t s) const {
         const std::size_t e = (*entry)++;
-        for (std::size_t i = targetStart[e]; i < targetStart[e + 1]; ++i) targets[i][s] = v;
+        const std::size_t list = entryTargets[e];
+        for (std::size_t i = targetStart[list]; i < targetStart[list + 1]; ++i) targets[i][s] = v;
         return code + entryStart[e + 1];
     }
 };
@@ -187,7 +189,13 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
     return execute(code_.data(), terms_.data(), step, SingleResult{&value}, message);
 }
 
-void CompiledSequence::add(const CompiledExpression* program, std::vector<double*> targets) {
+std::size_t CompiledSequence::addTargets(std::vector<double*> targets) {
+    targets_.insert(targets_.end(), targets.begin(), targets.end());
+    targetStart_.push_back(targets_.size());
+    return targetStart_.size() - 2;
+}
+
+void CompiledSequence::add(const CompiledExpression* program, std::size_t targets) {
     // The sequence always ends with End; the new entry goes in front of it.
     if (!code_.empty()) code_.pop_back();
     struct Close {
@@ -200,8 +208,7 @@ void CompiledSequence::add(const CompiledExpression* program, std::vector<double
     } close{code_, entryStart_};
     if (!entryStart_.empty()) entryStart_.pop_back();
     entryStart_.push_back(code_.size());
-    targets_.insert(targets_.end(), targets.begin(), targets.end());
-    targetStart_.push_back(targets_.size());
+    entryTargets_.push_back(targets);
     if (!program) {
         code_.push_back(only(Code::Literal));
         return;
@@ -236,7 +243,8 @@ EvalStatus CompiledSequence::run(std::uint32_t step, std::size_t first, std::siz
     if (step > lastStep_) return EvalStatus::Bail;
     *runstep_ = static_cast<double>(step);
     return execute(code_.data() + entryStart_[first], terms_.data(), step,
-                   SequenceResult{code_.data(), entryStart_.data(), targetStart_.data(), targets_.data(), &at},
+                   SequenceResult{code_.data(), entryStart_.data(), entryTargets_.data(), targetStart_.data(),
+                                  targets_.data(), &at},
                    message);
 }
 

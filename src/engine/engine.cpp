@@ -320,7 +320,13 @@ void Engine::evalexpression(double& result) {
 }
 
 bool Engine::orderEvaluation() {
-    const std::vector<std::vector<std::uint32_t>> mentions = mentionLists(s_.varratename, s_.varrateex);
+    std::vector<std::vector<std::uint32_t>> mentions;
+    try {
+        mentions = mentionLists(s_.varratename, s_.varrateex);
+    } catch (const TooManyMentions&) {
+        evaluationFailed(kModelFileError);
+        return false;
+    }
 
     // A cycle would make the reordering below endless: refuse the model.
     const std::vector<std::uint32_t> cycle = firstCycle(mentions);
@@ -395,13 +401,26 @@ void Engine::runSteps() {
     }
     s_.ntime = static_cast<std::uint32_t>(*steps);
 
-    // Entries with the same formula text all receive each evaluation of it.
-    std::unordered_map<std::string, std::vector<std::int32_t>> byFormula;
-    for (std::size_t k = 1; k <= s_.nv; ++k) byFormula[s_.varparamex[k]].push_back(static_cast<std::int32_t>(k));
-    for (std::size_t k = 1; k <= s_.ns; ++k) byFormula[s_.rateex[k]].push_back(-static_cast<std::int32_t>(k));
+    // Entries with the same formula text all receive each evaluation of it:
+    // one list of those elements per distinct text, shared by its entries.
+    std::unordered_map<std::string, std::uint32_t> formulaGroup;
+    sameFormula_.clear();
+    auto groupOf = [&](const std::string& text) {
+        const auto [it, inserted] = formulaGroup.try_emplace(text, static_cast<std::uint32_t>(sameFormula_.size()));
+        if (inserted) sameFormula_.emplace_back();
+        return it->second;
+    };
+    for (std::size_t k = 1; k <= s_.nv; ++k) {
+        const std::uint32_t g = groupOf(s_.varparamex[k]);
+        sameFormula_[g].push_back(static_cast<std::int32_t>(k));
+    }
+    for (std::size_t k = 1; k <= s_.ns; ++k) {
+        const std::uint32_t g = groupOf(s_.rateex[k]);
+        sameFormula_[g].push_back(-static_cast<std::int32_t>(k));
+    }
     const std::size_t entries = s_.varrateex.size();
-    sameFormula_.assign(entries, {});
-    for (std::size_t e = 0; e < entries; ++e) sameFormula_[e] = byFormula[s_.varrateex[e]];
+    std::vector<std::uint32_t> entryGroup(entries);
+    for (std::size_t e = 0; e < entries; ++e) entryGroup[e] = groupOf(s_.varrateex[e]);
     names_.build(s_);
 
     // One program per distinct formula text; none where the literal evaluator
@@ -424,16 +443,14 @@ void Engine::runSteps() {
     // The evaluation order as one program; where an entry's value goes is
     // resolved once. Entries without a program stop it for the literal evaluator.
     CompiledSequence sequence;
-    std::vector<std::size_t> targetStart(entries + 1, 0);
-    std::vector<double*> targets;
-    for (std::size_t e = 0; e < entries; ++e) {
-        std::vector<double*> own;
-        for (const std::int32_t target : sameFormula_[e])
-            own.push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
-        targets.insert(targets.end(), own.begin(), own.end());
-        targetStart[e + 1] = targets.size();
-        sequence.add(entryProgram[e], std::move(own));
+    std::vector<std::vector<double*>> targets(sameFormula_.size());
+    std::vector<std::size_t> targetList(sameFormula_.size());
+    for (std::size_t g = 0; g < sameFormula_.size(); ++g) {
+        for (const std::int32_t target : sameFormula_[g])
+            targets[g].push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
+        targetList[g] = sequence.addTargets(targets[g]);
     }
+    for (std::size_t e = 0; e < entries; ++e) sequence.add(entryProgram[e], targetList[entryGroup[e]]);
 
     // A compiled program that meets a value it cannot write identically hands
     // that one evaluation to the literal evaluator. `sendstr` ends as the literal
@@ -505,7 +522,7 @@ void Engine::runSteps() {
             }
             double value = 0;
             if (!orElse(status, message, s_.varrateex[at], value)) return;
-            for (std::size_t i = targetStart[at]; i < targetStart[at + 1]; ++i) targets[i][s] = value;
+            for (double* target : targets[entryGroup[at]]) target[s] = value;
             e = at + 1;
         }
         stats_.evaluations += entries;

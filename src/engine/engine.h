@@ -100,8 +100,8 @@ private:
     ModelStore& s_;
     EngineHost& host_;
     NameTable names_;
-    // For each evaluation-order entry: the intermediates (k) and rates (-k) whose
-    // formula text is the same, which all receive its value.
+    // For each distinct formula text: the intermediates (k) and rates (-k)
+    // holding it, which all receive each evaluation of it.
     std::vector<std::vector<std::int32_t>> sameFormula_;
     EvaluatorKind evaluator_ = EvaluatorKind::Compiled;
     RunStats stats_;

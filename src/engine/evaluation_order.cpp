@@ -25,20 +25,31 @@ std::vector<std::vector<std::uint32_t>> mentionLists(const std::vector<std::stri
     // A name without delimiters lies inside one delimiter-free segment of a
     // formula and must begin it; it must end it too, or stop one short of its
     // end where the segment ends in ">" or "<" and "=" follows (">=", "<=").
+    // Other names are tried one by one, each distinct name once per formula.
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> plain;
-    std::vector<std::uint32_t> special;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> special;
     for (std::size_t j = 0; j < names.size(); ++j) {
         const std::string& name = names[j];
         if (name.empty() || name.find_first_of(kDelimiters) != std::string::npos)
-            special.push_back(static_cast<std::uint32_t>(j));
+            special[name].push_back(static_cast<std::uint32_t>(j));
         else
             plain[name].push_back(static_cast<std::uint32_t>(j));
     }
+    // Shortest first: a formula is only searched for names that fit in it.
+    std::vector<std::pair<std::string_view, const std::vector<std::uint32_t>*>> byLength;
+    for (const auto& [name, entries] : special) byLength.emplace_back(name, &entries);
+    std::sort(byLength.begin(), byLength.end(),
+              [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+    std::size_t total = 0;
+    auto addAll = [&](std::size_t i, const std::vector<std::uint32_t>& entries) {
+        total += entries.size();
+        if (total > kMaxMentions) throw TooManyMentions{};
+        for (const std::uint32_t j : entries)
+            if (j != i) mentions[i].push_back(j);
+    };
     auto add = [&](std::size_t i, std::string_view segment) {
         const auto it = plain.find(segment);
-        if (it == plain.end()) return;
-        for (const std::uint32_t j : it->second)
-            if (j != i) mentions[i].push_back(j);
+        if (it != plain.end()) addAll(i, it->second);
     };
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view e = formulas[i];
@@ -53,8 +64,10 @@ std::vector<std::vector<std::uint32_t>> mentionLists(const std::vector<std::stri
             }
             start = p + 1;
         }
-        for (const std::uint32_t j : special)
-            if (j != i && mentionsname(names[j], formulas[i])) mentions[i].push_back(j);
+        for (const auto& [name, entries] : byLength) {
+            if (name.size() > e.size()) break;
+            if (mentionsname(std::string(name), formulas[i])) addAll(i, *entries);
+        }
         auto& m = mentions[i];
         std::sort(m.begin(), m.end());
         m.erase(std::unique(m.begin(), m.end()), m.end());

@@ -7,10 +7,16 @@
 
 namespace quelta::engine {
 
+// Mentions beyond this many in all (only thousands of entries sharing one name
+// make so many) are a run that cannot be ordered in reasonable memory.
+inline constexpr std::size_t kMaxMentions = std::size_t{1} << 26;
+struct TooManyMentions {};
+
 // For every formula i, the entries j != i whose name it mentions (mentionsname),
 // in increasing order. Formulas are cut at the delimiters once instead of
 // searching every name in every formula; names that hold a delimiter (or are
-// empty) are searched as the whole-name test does.
+// empty) are searched as the whole-name test does. Throws TooManyMentions
+// rather than hold more than kMaxMentions.
 std::vector<std::vector<std::uint32_t>> mentionLists(const std::vector<std::string>& names,
                                                      const std::vector<std::string>& formulas);
 

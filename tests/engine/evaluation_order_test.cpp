@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/evaluation_order.h"
+#include "engine_fixture.h"
 
 using namespace quelta::engine;
 
@@ -109,4 +110,26 @@ TEST(EvaluationOrder, FirstCycleFollowsTheSearchOrder) {
     EXPECT_EQ(firstCycle({{2}, {2}, {1}}), (std::vector<std::uint32_t>{2, 1, 2}));
     EXPECT_EQ(firstCycle({{1}, {}, {0}}), std::vector<std::uint32_t>{});
     EXPECT_EQ(firstCycle({{1, 2}, {2}, {0}}), (std::vector<std::uint32_t>{0, 1, 2, 0}));
+}
+
+// Thousands of entries sharing one name mention each other by the millions: a
+// run that cannot be ordered in reasonable memory is refused by the reader's
+// catch-all message, before it holds them all.
+TEST(EvaluationOrder, SharedNamesBeyondTheLimitAreRefused) {
+    const std::size_t n = 9000;  // n * n mentions are beyond kMaxMentions
+    EXPECT_THROW(mentionLists(std::vector<std::string>(n, ""), std::vector<std::string>(n, "(1)")),
+                 TooManyMentions);
+    EXPECT_THROW(mentionLists(std::vector<std::string>(n, "a"), std::vector<std::string>(n, "a+1")),
+                 TooManyMentions);
+
+    std::vector<std::string> lines = {"[*]starttime=0", "[*]endtime=1", "[*]timestep=1", "constant_elements",
+                                      "listed_elements", "intermediate_elements"};
+    lines.insert(lines.end(), n, "[*]=(1)");
+    lines.push_back("state_elements");
+    ModelStore store;
+    quelta::test::RecordingHost host;
+    Engine eng(store, host);
+    eng.readtextmodelLines(lines);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Model file error!"});
+    EXPECT_TRUE(store.exitRUN);
 }
