@@ -1,6 +1,7 @@
 // The table window's clipboard copies and exports, driven as a user drives
 // them: a selection made with the mouse, columns moved in the header, the
 // save dialogs answered through the scripted platform.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -257,7 +258,7 @@ TEST_F(ResultsExportTest, FailedExportsShowTheirMessageAndCleanUp) {
     for (const Case& c : cases) {
         ui.messages.clear();
         ui.saveAnswers.push_back(FileChoice{path("missing/out"), c.filterIndex});
-        (w->*c.exportCommand)();
+        std::invoke(c.exportCommand, *w);
         EXPECT_EQ(ui.messages, std::vector<QString>{c.message});
         EXPECT_EQ(state(), UiState{}) << c.message;
         EXPECT_EQ(main.progressCalls, 0) << c.message;
@@ -268,7 +269,7 @@ TEST_F(ResultsExportTest, FailedExportsShowTheirMessageAndCleanUp) {
     during.clear();
     for (const Case& c : cases) {
         ui.saveAnswers.push_back(std::nullopt);
-        (w->*c.exportCommand)();
+        std::invoke(c.exportCommand, *w);
     }
     EXPECT_TRUE(during.empty());
     EXPECT_EQ(ui.messages.size(), 1u);
@@ -298,7 +299,7 @@ TEST_F(ResultsExportTest, FailedExportsKeepTheEarlierFile) {
             ui.saveAnswers.push_back(FileChoice{QString::fromStdString(f.target), c.filterIndex});
             if (c.asksToReplace && how != quelta::test::WriteFailure::FileForFolder)
                 ui.questionAnswers.push_back(QMessageBox::Ok);
-            f.run([&] { (w->*c.exportCommand)(); });
+            f.run([&] { std::invoke(c.exportCommand, *w); });
             EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
                 << c.name << ", " << describe(how);

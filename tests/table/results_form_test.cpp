@@ -160,7 +160,8 @@ TEST_F(ResultsFormTest, DamagedFilesFailToOpen) {
         v.writeInteger(cols);
         v.writeInteger(fr);
         v.writeInteger(fc);
-        for (int i = 0; i < rows * cols && rows * cols < 100; ++i) v.writeString("x");
+        const std::int64_t cells = std::int64_t{rows} * cols;
+        for (std::int64_t i = 0; i < cells && cells < 100; ++i) v.writeString("x");
         return v.take();
     };
     const std::vector<std::vector<std::uint8_t>> damaged = {
