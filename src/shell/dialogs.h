@@ -1,6 +1,6 @@
 #pragma once
 // The main window's single-instance dialogs: the two question dialogs, the
-// busy window, the file specification dialog of the Run command and the time
+// busy window, the Run command's file dialog (TDefineFileIO) and the time
 // frame dialog.
 #include <QDialog>
 #include <QMessageBox>

@@ -107,7 +107,7 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
         w.showMaximized();
         ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
 
-        // Execute > Run through the file specification dialog.
+        // Execute > Run through its file dialog.
         whenModal<shell::TDefineFileIO>([](shell::TDefineFileIO& d) {
             d.Edit1->setText(QStringLiteral(QUELTA_EXAMPLES_DIR "/epidemic.ptm"));
             d.RadioButton2->setChecked(true);

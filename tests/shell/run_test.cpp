@@ -1,4 +1,4 @@
-// Execute > Run: the file specification dialog, the run, the results transfer
+// Execute > Run: the file dialog (TDefineFileIO), the run, the results transfer
 // into a table window, the results file and every failure with its clean-up.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ using platform::FileChoice;
 using platform::ScriptedPlatform;
 using test::ShellTest;
 
-// A model written in a text window, saved as .ptm, run with the file
-// specification dialog: a table window with the results layout.
+// A model written in a text window, saved as .ptm, run through the
+// Run command's file dialog: a table window with the results layout.
 TEST_F(ShellTest, TextWindowToResultsTable) {
     w->newtextwindowclick();
     auto* text = windowsOf<editor::TEditForm>().front();
@@ -26,7 +26,7 @@ TEST_F(ShellTest, TextWindowToResultsTable) {
     w->Luvotp1Click();
     ASSERT_EQ(text->PathName, path("small.ptm"));
 
-    scriptFileSpecification(path("small.ptm"), path("results"), true);
+    scriptRunFiles(path("small.ptm"), path("results"), true);
     w->RunButton->trigger();
     ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
     EXPECT_TRUE(w->store_.run);
@@ -83,7 +83,7 @@ TEST_F(ShellTest, TextWindowToResultsTable) {
 
 TEST_F(ShellTest, ResultsWithoutAFileStayNonameAndAskOnClose) {
     const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
-    scriptFileSpecification(model, path("results.tbl"), false);
+    scriptRunFiles(model, path("results.tbl"), false);
     w->runmodel1click();
     auto* t = windowsOf<table::TResultsForm>().front();
     EXPECT_EQ(t->PathName, "Noname");
@@ -106,7 +106,7 @@ TEST_F(ShellTest, ExistingResultsFileIsReplacedOnlyOnYes) {
     old.write("old");
     old.close();
 
-    scriptFileSpecification(model, path("results.tbl"), true);
+    scriptRunFiles(model, path("results.tbl"), true);
     ui.questionAnswers.push_back(QMessageBox::No);
     w->runmodel1click();
     EXPECT_EQ(ui.questions, std::vector<QString>{QStringLiteral("File exists: \"%1\"! Replace?").arg(path("results.tbl"))});
@@ -117,7 +117,7 @@ TEST_F(ShellTest, ExistingResultsFileIsReplacedOnlyOnYes) {
     check.close();
 
     // The question names the file that would really be written.
-    scriptFileSpecification(model, path("results"), true);
+    scriptRunFiles(model, path("results"), true);
     ui.questionAnswers.push_back(QMessageBox::Yes);
     w->runmodel1click();
     EXPECT_EQ(ui.questions.back(), QStringLiteral("File exists: \"%1\"! Replace?").arg(path("results.tbl")));
@@ -136,7 +136,7 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     EXPECT_EQ(w->files.modelfile, "*.ptm");
     EXPECT_EQ(w->files.storefile, "Results.tbl");
     // Cancel does nothing; the dialog keeps what was typed for the next time.
-    scriptFileSpecification(path("m.ptm"), path("r.tbl"), true, QStringLiteral("Cancel"));
+    scriptRunFiles(path("m.ptm"), path("r.tbl"), true, QStringLiteral("Cancel"));
     w->runmodel1click();
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(w->DefineFileIO->Edit1->text(), path("m.ptm"));
@@ -161,7 +161,7 @@ TEST_F(ShellTest, RelativeResultsFileIsSavedInTheWorkingFolder) {
     const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    scriptFileSpecification(model, QStringLiteral("Results.tbl"), true);
+    scriptRunFiles(model, QStringLiteral("Results.tbl"), true);
     w->runmodel1click();
     QDir::setCurrent(before);
     EXPECT_TRUE(QFile::exists(path("Results.tbl")));

@@ -42,8 +42,8 @@ protected:
         return p;
     }
 
-    // The file specification dialog filled and left with Execute (or Cancel).
-    void scriptFileSpecification(const QString& model, const QString& results, bool save,
+    // The Run command's file dialog filled and left with Execute (or Cancel).
+    void scriptRunFiles(const QString& model, const QString& results, bool save,
                                  const QString& button = QStringLiteral("Execute")) {
         ui.dialogAnswers.push_back(platform::ScriptedPlatform::fillThenClick<shell::TDefineFileIO>(
             [=](shell::TDefineFileIO& d) {
@@ -56,7 +56,7 @@ protected:
 
     // Runs a model file through Execute > Run, without saving the results.
     void run(const QString& model) {
-        scriptFileSpecification(model, path("unused.tbl"), false);
+        scriptRunFiles(model, path("unused.tbl"), false);
         w->runmodel1click();
     }
 
