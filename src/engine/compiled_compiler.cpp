@@ -212,6 +212,13 @@ private:
         code_.push_back(in);
         return code_.back();
     }
+    // An instruction of two operands into a new register (in.slot).
+    Instr& emitBinary(Code code, Src a, Src b) {
+        Instr& in = emit(code, newReg());
+        in.a = a;
+        in.b = b;
+        return in;
+    }
     [[noreturn]] void fail(Message m) {
         emit(Code::Fail).message = message(m);
         throw Stop{};
@@ -286,18 +293,15 @@ private:
         }
         const Src a = srcOf(l.num);
         const Src b = srcOf(r.num);
-        const std::uint32_t dst = newReg();
         const bool plain = !l.negate && !r.negate && !r.guard;
-        Instr& in = emit(plain ? (divide ? Code::Div : Code::Mul) : Code::MulDivSigned, dst);
+        Instr& in = emitBinary(plain ? (divide ? Code::Div : Code::Mul) : Code::MulDivSigned, a, b);
         in.message = message(kMsgAlgebraic);
-        in.a = a;
-        in.b = b;
         in.flags = static_cast<std::uint8_t>((l.negate ? CompiledExpression::kNegA : 0) |
                                              (r.negate ? CompiledExpression::kNegB : 0) |
                                              (r.guard ? CompiledExpression::kGuardB : 0) |
                                              (r.guardFails ? CompiledExpression::kGuardFails : 0) |
                                              (divide ? CompiledExpression::kDivide : 0));
-        out += kNumTok + dst;
+        out += kNumTok + in.slot;
     }
 
     Num arith(const TStr& text) {
@@ -472,12 +476,9 @@ private:
             } else {
                 const Src sa = srcOf(a);
                 const Src sb = srcOf(b);
-                const std::uint32_t dst = newReg();
-                Instr& in = emit(Code::Mod, dst);
+                Instr& in = emitBinary(Code::Mod, sa, sb);
                 in.message = kMsgExpression;
-                in.a = sa;
-                in.b = sb;
-                out += kNumTok + dst;
+                out += kNumTok + in.slot;
             }
             pos = r + 1;
         }
@@ -522,11 +523,7 @@ private:
         }
         const Src a = boolSrc(x);
         const Src b = boolSrc(y);
-        const std::uint32_t dst = newReg();
-        Instr& in = emit(code, dst);
-        in.a = a;
-        in.b = b;
-        return Bool{false, false, dst};
+        return Bool{false, false, emitBinary(code, a, b).slot};
     }
 
     Bool negate(const Bool& x) {
@@ -668,12 +665,9 @@ private:
         }
         const Src a = srcOf(l);
         const Src b = srcOf(r);
-        const std::uint32_t dst = newReg();
-        Instr& in = emit(Code::Compare, dst);
+        Instr& in = emitBinary(Code::Compare, a, b);
         in.sub = c;
-        in.a = a;
-        in.b = b;
-        return Bool{false, false, dst};
+        return Bool{false, false, in.slot};
     }
 
     Bool decidecondition(const std::string& condition) {

@@ -45,4 +45,19 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
 }
 
+// What a run printed on stdout and then stderr, in one text.
+struct CombinedResult {
+    int exit = -1;
+    std::string out;
+};
+
+// `args` as a shell would split them: words separated by blanks.
+inline CombinedResult runWords(const std::string& program, const std::string& args) {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    const ProcessResult r = runProgram(program, words);
+    return {r.exit, r.out + r.err};
+}
+
 }  // namespace quelta::testing

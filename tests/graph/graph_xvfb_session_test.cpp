@@ -37,15 +37,7 @@
 namespace quelta::graph {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using quelta::testing::waitFor;
 
 // Acts on the next modal dialog of type D once it is up, as a user would.
 template <class D>

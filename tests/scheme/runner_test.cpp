@@ -16,19 +16,9 @@ using namespace quelta::scheme::test;
 
 namespace {
 
-struct RunResult {
-    int exit = -1;
-    std::string out;  // stdout and stderr, in that order
-};
+using RunResult = quelta::testing::CombinedResult;
 
-// `args` as a shell would split them: words separated by blanks.
-RunResult runner(const std::string& args) {
-    std::vector<std::string> words;
-    std::istringstream in(args);
-    for (std::string w; in >> w;) words.push_back(w);
-    const auto r = quelta::testing::runProgram(QUELTA_RUN, words);
-    return {r.exit, r.out + r.err};
-}
+RunResult runner(const std::string& args) { return quelta::testing::runWords(QUELTA_RUN, args); }
 
 }  // namespace
 

@@ -36,15 +36,7 @@
 namespace quelta::scheme {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using quelta::testing::waitFor;
 
 // Works the next modal dialog of class D once it shows and has the focus (or,
 // should the focus not come, after a while all the same); `act` ends it.

@@ -23,15 +23,7 @@
 namespace quelta::scheme {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using quelta::testing::waitFor;
 
 // Types `path` into the next file dialog's name field and presses Enter.
 void answerNextFileDialog(const QString& path, bool* answered) {

@@ -18,15 +18,7 @@
 namespace quelta::shell {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using quelta::testing::waitFor;
 
 // Answers the next modal dialog of this class by clicking the button with
 // this text, as a user would, and remembers the question it asked.

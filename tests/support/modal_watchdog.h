@@ -4,6 +4,8 @@
 // so the session fails instead of waiting for ever.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -13,6 +15,17 @@
 #include <QTimer>
 
 namespace quelta::testing {
+
+// Pumps events until `condition` holds; false when it has not after `ms`.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 class ModalWatchdog {
 public:
