@@ -67,9 +67,8 @@ void dumpScheme(const std::string& path) {
     }
 }
 
-int cmdCheck(const Args& args) {
-    if (args.size() != 1) throw UsageError{"check needs one SCHEME"};
-    scheme::Scheme s = openScheme(args[0]);
+int checkScheme(const std::string& path) {
+    scheme::Scheme s = openScheme(path);
     for (const auto& line : s.completenessCheck()) std::cout << line << '\n';
     return s.SchemaGood ? 0 : 1;
 }
@@ -101,7 +100,7 @@ int runScheme(const Options& o) {
     scheme::Scheme s = openScheme(o.positional[0]);
     checkBeforeUse(s);
     engine::ModelStore store;
-    RunnerHost host;
+    RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
     const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
@@ -127,7 +126,7 @@ int cmdExport(const Args& args) {
 const Registration runVec{".vec", ExtensionRun{runScheme}};
 const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
                                                    "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
-const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)", cmdCheck}};
+const Registration checkVec{".vec", Checker{checkScheme}};
 const Registration dumpVec{".vec", Dumper{dumpScheme}};
 
 }  // namespace

@@ -40,10 +40,18 @@ struct ExtensionRun {
 };
 std::map<std::string, ExtensionRun>& extensionRuns();
 
+// `check FILE` of a kind other than a text model, by the file's extension
+// (lower case, with the dot); the exit code.
+struct Checker {
+    std::function<int(const std::string& path)> check;
+};
+std::map<std::string, Checker>& checkers();
+
 struct Registration {
     Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
     Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
     Registration(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
+    Registration(const std::string& extension, Checker c) { checkers()[extension] = std::move(c); }
 };
 
 // Options of a command: positional arguments, "--name value" pairs and "--flag"s.

@@ -20,6 +20,11 @@ std::map<std::string, ExtensionRun>& extensionRuns() {
     return registry;
 }
 
+std::map<std::string, Checker>& checkers() {
+    static std::map<std::string, Checker> registry;
+    return registry;
+}
+
 }  // namespace quelta::runner
 
 namespace {

@@ -13,6 +13,28 @@
 
 namespace quelta::runner {
 
+std::string locatedMessage(const std::string& file, const engine::EngineError& e) {
+    if (file.empty()) return e.message;
+    const engine::ErrorLocation& w = e.where;
+    std::string text = file + (w.line ? ":" + std::to_string(w.line) : std::string()) + ": ";
+    if (!w.element.empty()) {
+        text += "element " + w.element;
+        if (w.atStep) text += " at step " + std::to_string(w.step) + " (time " + engine::shortestRoundTrip(w.time) + ")";
+        text += ": ";
+    }
+    text += e.message;
+    if (!w.element.empty()) text += "\n    formula: " + w.formula;
+    if (!w.note.empty()) text += "\n    " + w.note;
+    return text;
+}
+
+void RunnerHost::showError(const engine::EngineError& e) { messages.push_back(locatedMessage(file, e)); }
+
+void RunnerHost::reportUnknownNames(const std::vector<engine::UnknownName>& names) {
+    for (const auto& n : names)
+        messages.push_back((file.empty() ? "" : file + (n.line ? ":" + std::to_string(n.line) : "") + ": ") + n.text());
+}
+
 bool hasExtension(const std::string& path, const std::string& ext) {
     if (path.size() < ext.size()) return false;
     for (std::size_t i = 0; i < ext.size(); ++i) {
@@ -37,6 +59,16 @@ std::vector<std::string> readModelLines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> readModelLinesOrFail(const std::string& path) {
+    try {
+        return readModelLines(path);
+    } catch (const std::exception&) {
+        engine::ErrorLocation where;
+        where.note = "the file cannot be read as a text model";
+        throw Failure{locatedMessage(path, engine::EngineError{engine::kModelFileError, where})};
+    }
 }
 
 std::string csvField(const std::string& text) {

@@ -9,14 +9,27 @@
 
 namespace quelta::runner {
 
-// Collects the engine's messages for stderr.
+// Collects the engine's messages for stderr; failures and unknown names are
+// located in `file` as compilers do (see locatedMessage).
 class RunnerHost : public engine::EngineHost {
 public:
+    RunnerHost() = default;
+    explicit RunnerHost(std::string modelFile) : file(std::move(modelFile)) {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showError(const engine::EngineError& e) override;
+    void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
     void storedata() override { transferred = true; }
+    std::string file;
     std::vector<std::string> messages;
     bool transferred = false;
 };
+
+// "FILE:LINE: message" for a failure on a line of the model,
+// "FILE:LINE: element NAME at step S (time T): message" for one during a run
+// (without ":LINE" when the model has no lines, a scheme), "FILE: message"
+// otherwise; what the message does not say follows on an indented line. The
+// message alone when there is no file.
+std::string locatedMessage(const std::string& file, const engine::EngineError& e);
 
 // True for names ending in ".ptm" in any letter case.
 bool hasExtension(const std::string& path, const std::string& ext);
@@ -24,6 +37,8 @@ bool hasExtension(const std::string& path, const std::string& ext);
 // The lines of a model: a .ptm file is a tagged value stream, anything else a
 // plain text file with one model line per text line. Throws on a read failure.
 std::vector<std::string> readModelLines(const std::string& path);
+// The same, a read failure thrown as the runner's located "Model file error!".
+std::vector<std::string> readModelLinesOrFail(const std::string& path);
 
 // CSV of a finished run: header "step,time," and the element names in the
 // results table's column order, then one line per step.

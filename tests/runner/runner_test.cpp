@@ -75,16 +75,17 @@ TEST(Runner, FailuresPrintTheSystemsMessage) {
                "intermediate_elements\nstate_elements\n[*]s=1\n[**]r=1\n");
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        std::string message;  // after the file's name, when there is a file
     };
+    const std::string unreadable = ": Model file error!\n    the file cannot be read as a text model\n";
     const Case cases[] = {
-        {{temp("cycle.txt")}, "Circular definition: a -> b -> a\n"},
-        {{temp("cut.ptm")}, "Model file error!\n"},
-        {{temp("tag.ptm")}, "Model file error!\n"},
-        {{temp("huge.ptm")}, "Model file error!\n"},
-        {{temp("count.ptm")}, "Model file error!\n"},
-        {{temp("toolong.txt")}, "Model file error!\n"},
-        {{temp("no-such-file.ptm")}, "Model file error!\n"},
+        {{temp("cycle.txt")}, ":7: element a: Circular definition: a -> b -> a\n    formula: b+1\n"},
+        {{temp("cut.ptm")}, unreadable},
+        {{temp("tag.ptm")}, unreadable},
+        {{temp("huge.ptm")}, unreadable},
+        {{temp("count.ptm")}, unreadable},
+        {{temp("toolong.txt")}, ":3: Model file error!\n    the time frame gives no number of steps from 0 to 4294967295\n"},
+        {{temp("no-such-file.ptm")}, unreadable},
         {{"eval", "5/0"}, "Algebraic expression error!\n"},
         {{"eval", "sqrt(0-1)"}, "Function calculation error!\n"},
         {{"dump", temp("cut.ptm")}, "Error while opening file!\n"},
@@ -92,7 +93,8 @@ TEST(Runner, FailuresPrintTheSystemsMessage) {
     for (const auto& c : cases) {
         const Result r = runner(c.args);
         EXPECT_EQ(r.exit, 1) << c.args[0];
-        EXPECT_EQ(r.err, c.message) << c.args[0];
+        const bool located = c.args[0] != "eval" && c.args[0] != "dump";
+        EXPECT_EQ(r.err, (located ? c.args[0] : "") + c.message) << c.args[0];
         EXPECT_EQ(r.out, "") << c.args[0];
     }
 }
@@ -183,4 +185,76 @@ TEST(Runner, FailedWritesKeepTheEarlierFile) {
             EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
         }
     }
+}
+
+TEST(Runner, MistakesAreLocatedAsCompilersDo) {
+    writeLines(temp("mistake.txt"),
+               "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\n[*]k=2\nlisted_elements\n"
+               "intermediate_elements\n[*]x=k/(time-1)\n[*]y=x+infectd\nstate_elements\n");
+    const Result run = runner({"run", temp("mistake.txt")});
+    EXPECT_EQ(run.exit, 1);
+    const std::string f = temp("mistake.txt");
+    EXPECT_EQ(run.err, f + ":9: unknown name 'infectd' in the formula of 'y'\n" + f +
+                           ":9: element y at step 0 (time 0): Algebraic expression error!\n    formula: x+infectd\n");
+    writeLines(temp("divide.txt"), "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\n[*]k=2\n"
+                                   "listed_elements\nintermediate_elements\n[*]x=k/(time-1)\nstate_elements\n");
+    EXPECT_EQ(runner({temp("divide.txt")}).err, temp("divide.txt") +
+              ":8: element x at step 2 (time 1): Algebraic expression error!\n    formula: k/(time-1)\n");
+    const Result check = runner({"check", temp("mistake.txt")});
+    EXPECT_EQ(check.exit, 1);
+    EXPECT_EQ(check.out, run.err);
+    writeLines(temp("bad-line.txt"), "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\nk=2\n"
+                                     "listed_elements\nintermediate_elements\nstate_elements\n");
+    EXPECT_EQ(runner({"check", temp("bad-line.txt")}).out,
+              temp("bad-line.txt") + ":5: Elements declaration error!\n    an element line needs [* and *]\n");
+    const Result good = runner({"check", example("epidemic.ptm")});
+    EXPECT_EQ(good.exit, 0);
+    EXPECT_EQ(good.out, example("epidemic.ptm") + ": no mistakes found\n");
+}
+
+TEST(Runner, SweepWritesStatisticsRunsAndABandGraph) {
+    const std::vector<std::string> base{"sweep", example("epidemic.ptm"), "--vary", "contactrate=uniform(0.2,0.4)",
+                                        "--vary", "infected=list(5,10,20)", "--runs", "40", "--lhs", "--seed", "3"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const Result one = runner(with({"--threads", "1", "--stats", temp("one.csv"), "--keep-runs", "2", "--runs-csv",
+                                    temp("runs.csv"), "--plot", temp("band.png"), "--element", "Infected"}));
+    ASSERT_EQ(one.exit, 0) << one.err;
+    EXPECT_EQ(one.err, "");  // no progress line where stderr is no terminal
+    const Result two = runner(with({"--threads", "2", "--stats", temp("two.csv")}));
+    ASSERT_EQ(two.exit, 0) << two.err;
+    const std::string stats = readText(temp("one.csv"));
+    EXPECT_EQ(stats, readText(temp("two.csv")));
+    EXPECT_EQ(stats.substr(0, stats.find('\n')), "element,step,time,mean,min,p2.5,p12.5,p25,p50,p75,p87.5,p97.5,max");
+    // Every element of the model, 201 steps each.
+    EXPECT_EQ(lineCount(stats), 1 + 11 * 201);
+    const std::string runs = readText(temp("runs.csv"));
+    EXPECT_EQ(runs.substr(0, runs.find('\n')).substr(0, 35), "run,contactrate,infected,step,time,");
+    EXPECT_EQ(lineCount(runs), 1 + 2 * 201);
+    EXPECT_EQ(readText(temp("band.png")).substr(1, 3), "PNG");
+
+    for (const std::vector<std::string>& bad :
+         {with({}), with({"--stats", temp("x.csv"), "--keep-runs", "2"}), with({"--stats", temp("x.csv"), "--plot", "p.png"}),
+          std::vector<std::string>{"sweep", example("epidemic.ptm"), "--vary", "k=gamma(1)", "--runs", "2", "--stats", "x"},
+          std::vector<std::string>{"sweep", example("epidemic.ptm"), "--runs", "2.5", "--stats", "x"}})
+        EXPECT_EQ(runner(bad).exit, 2) << bad.back();
+    const Result unknown = runner({"sweep", example("epidemic.ptm"), "--vary", "infection=list(1)", "--runs", "2",
+                                   "--stats", temp("x.csv")});
+    EXPECT_EQ(unknown.exit, 1);
+    EXPECT_EQ(unknown.err, "'infection' is neither a constant nor a state element of the model.\n");
+}
+
+TEST(Runner, SweepReportsTheRunThatFailed) {
+    writeLines(temp("inverse.txt"), "[*]starttime=0\n[*]endtime=2\n[*]timestep=1\nconstant_elements\n[*]k=1\n"
+                                    "listed_elements\nintermediate_elements\n[*]x=1/k\nstate_elements\n");
+    const Result r = runner({"sweep", temp("inverse.txt"), "--vary", "k=list(1,0)", "--lhs", "--runs", "2", "--threads",
+                             "1", "--stats", temp("divide.csv")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(temp("inverse.txt") + ":8: element x at step 0 (time 0): Algebraic expression error!\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" with k=0\n"), std::string::npos) << r.err;
 }
