@@ -98,6 +98,10 @@ public:
     virtual void exportToCsv() {}
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
+    // The file the window shows ("" when none), and its line (from 1) brought
+    // into view with the cursor at its start: where a model's mistake is.
+    virtual QString documentPath() const { return {}; }
+    virtual void showLine(int line) { (void)line; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

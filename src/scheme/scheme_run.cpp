@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/listed_lookup.h"
+#include "engine/literal_evaluator.h"
 #include "scheme/model_export.h"
 
 namespace quelta::scheme {
@@ -92,10 +93,23 @@ bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::Num
     return true;
 }
 
+std::int32_t elementOfStoreName(const Scheme& s, const std::string& name) {
+    const std::string wanted = engine::normalForm(name);
+    for (std::size_t i = 0; i < s.Elements.size(); ++i) {
+        const std::string var = engine::normalForm(s.Elements[i].VarName);
+        if (var.empty()) continue;
+        if (var == wanted || engine::normalForm("ChangeRateOf_" + s.Elements[i].VarName) == wanted)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
 bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startText, const std::string& endText,
                const std::string& stepText, engine::NumberFormat fmt) {
     engine::ModelStore& store = eng.store();
     engine::EngineHost& host = eng.host();
+    eng.clearLastError();
+    eng.clearSourceLines();
     if (!s.SchemaGood) {
         host.showMessage(kSchemeNotComplete);
         return false;

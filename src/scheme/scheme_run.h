@@ -27,6 +27,11 @@ std::string notValidNumberMessage(const std::string& text);
 // with the message; the store is then partly filled.
 bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message);
 
+// The element a name of the model store stands for: its variable name, or the
+// name of its change rate ("ChangeRateOf_" and the variable name), in normal
+// form; -1 when none.
+std::int32_t elementOfStoreName(const Scheme& s, const std::string& name);
+
 // RunschemaClick after the readiness test and the time frame dialog: the
 // three texts of TSetTime. Messages go to the engine's host. True when the run and the results transfer went through: `run`
 // is then set, and the caller enables the Draw Graph commands. A stopped or

@@ -51,6 +51,8 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
+    QString documentPath() const override { return saved ? PathName : QString(); }
+    void showLine(int line) override;
     int openFilterIndex() const override { return 8; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }

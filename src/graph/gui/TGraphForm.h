@@ -10,6 +10,7 @@
 
 #include "engine/model_store.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,9 @@ public:
     QGroupBox *GroupBox1, *GroupBox2;
     QRadioButton *IndividualScaleBttn, *CommonScaleBttn, *SensiYes, *SensiNo;
     QLineEdit *EditY, *EditX, *SelName, *SelMin, *SelMax, *SelStep;
+    // Beyond the dialog's own controls: the analysis draws every run on one
+    // graph instead of one run after another (off at first; kept between uses).
+    QCheckBox* SensiOverlay = nullptr;
     QPushButton *bay, *tam, *chin, *bon, *nam, *sau, *mot, *hai, *ba, *khong, *phay;
     QPushButton *OKButton, *CancelButton;
 
