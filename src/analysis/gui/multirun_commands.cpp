@@ -83,7 +83,8 @@ void MultiRunCommands::showResult(const MultiRunResult& r) {
         auto* w = qobject_cast<graph::tsimbitmapform*>(main.createChild(QStringLiteral("graph")));
         if (!w) break;
         const BandPicture b = drawBandGraph(r, e.name, w->windowFont, w->lastspinh, w->lastspinv);
-        w->showPicture(b.picture.bitmap, QStringLiteral("Multi-run Analysis - ") + QString::fromStdString(e.name));
+        w->showPicture(b.picture.bitmap, QStringLiteral("Multi-run Analysis - ") + QString::fromStdString(e.name),
+                       b.texts);
     }
     auto* t = qobject_cast<table::TResultsForm*>(main.createChild(QStringLiteral("table")));
     if (!t) return;

@@ -204,7 +204,7 @@ void GraphCommands::drawOverlaid(const SensitivitySettings& settings) {
     if (!w) return;
     const OverlayPicture p = drawOverlay(curves, label, phase ? QPoint(180, 5) : QPoint(30, 5), !phase, w->windowFont,
                                          w->lastspinh, w->lastspinv);
-    w->showPicture(p.picture.bitmap, QStringLiteral("Graph Child Window - Noname"));
+    w->showPicture(p.picture.bitmap, QStringLiteral("Graph Child Window - Noname"), p.texts);
 }
 
 void GraphCommands::waitBeforeRun(int units) { main.platform().wait(units * kWaitUnitMilliseconds); }

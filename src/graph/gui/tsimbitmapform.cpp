@@ -591,8 +591,9 @@ void tsimbitmapform::copy() {
     if (QClipboard* c = mainWindow().platform().clipboard()) c->setImage(bitmap.bitmap);
 }
 
-void tsimbitmapform::showPicture(const QImage& image, const QString& caption) {
+void tsimbitmapform::showPicture(const QImage& image, const QString& caption, std::vector<DrawnText> written) {
     if (drawnGraph()) becomePlainPicture();
+    texts = std::move(written);
     bitmap.bitmap = image.convertToFormat(QImage::Format_RGB32);
     pictureChanged();
     setWindowTitle(caption);
