@@ -127,6 +127,12 @@ public:
         sourceText_.clear();
     }
     void clearLastError() { lastError_.reset(); }
+    // A failure found by whoever fills the store (a scheme run): kept as the
+    // last error and shown through the host.
+    void reportError(EngineError error) {
+        lastError_ = std::move(error);
+        host_.showError(*lastError_);
+    }
     // Adds the model text line of the error's element, when this engine read
     // the model from text (a failure met by another engine on a copy of it).
     void locate(EngineError& error) const;

@@ -166,6 +166,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     timeFrame("0", "1", "1");
     EXPECT_FALSE(RunschemaClick(s, *w));
     EXPECT_EQ(ui.messages, std::vector<QString>{"'0,5x' is not a valid number"});
+    EXPECT_EQ(ui.details, std::vector<QString>{"element 'k': 0,5x"});
     EXPECT_TRUE(w->store_.paramname.empty());
     EXPECT_FALSE(w->store_.run);
     EXPECT_FALSE(w->GraphBttn->isEnabled());
