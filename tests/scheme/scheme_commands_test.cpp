@@ -113,7 +113,7 @@ TEST_F(SchemeCommandTest, EachTimeFrameMessageInItsOrder) {
     EXPECT_EQ(w->store_.starttime, 2);
 }
 
-// A failing formula: the specified message, where it failed below it, and its
+// A failing formula: the system's message, where it failed below it, and its
 // element selected in the scheme window.
 TEST_F(SchemeCommandTest, AFailingRunSelectsTheElement) {
     w->NewSchemaWindowClick();
