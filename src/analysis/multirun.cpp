@@ -169,10 +169,17 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
     std::vector<double> failedValues;
 
     // Exact: every value, cell by cell, in run order; and which runs finished.
-    std::vector<double> matrix;
+    // Runs are taken in blocks of eight, and each cell's row is a whole number
+    // of cache lines long: two threads never write into one line of it.
+    const std::uint64_t block = exact ? 8 : 1;
+    const std::uint64_t stride = (N + 7) / 8 * 8;
+    std::vector<double> storage;
+    double* matrix = nullptr;
     std::vector<std::uint8_t> completed;
     if (exact) {
-        matrix.assign(cells * N, 0.0);
+        storage.assign(cells * stride + 8, 0.0);
+        const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+        matrix = storage.data() + (64 - address % 64) % 64 / sizeof(double);
         completed.assign(N, 0);
     }
     // Sketches: per worker sketches and extremes; the sums of the mean folded
@@ -210,8 +217,12 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
             }
             std::vector<double> values(cells);
             std::vector<engine::Engine::StartValue> runStarts = starts;
+            std::uint64_t r = 0, blockEnd = 0;
             while (!stop) {
-                const std::uint64_t r = next.fetch_add(1);
+                if (r == blockEnd) {
+                    r = next.fetch_add(block);
+                    blockEnd = std::min(r + block, N);
+                }
                 if (r >= N) break;
                 if (!exact) {
                     std::unique_lock lock(m);
@@ -248,7 +259,7 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
                     keptDone[r] = 1;
                 }
                 if (exact) {
-                    for (std::size_t c = 0; c < cells; ++c) matrix[c * N + r] = values[c];
+                    for (std::size_t c = 0; c < cells; ++c) matrix[c * stride + r] = values[c];
                     completed[r] = 1;
                 } else {
                     auto& sketch = sketches[id];
@@ -270,6 +281,7 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
                     changed.notify_all();
                 }
                 ++done;
+                ++r;
             }
         } catch (const std::exception& ex) {
             std::lock_guard lock(m);
@@ -327,7 +339,7 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
             double sum = 0;
             for (std::uint64_t r = 0; r < N; ++r)
                 if (completed[r]) {
-                    v.push_back(matrix[c * N + r]);
+                    v.push_back(matrix[c * stride + r]);
                     sum += v.back();
                 }
             std::sort(v.begin(), v.end());
