@@ -155,7 +155,9 @@ TEST(MultiRun, CancelKeepsAConsistentPartialResult) {
             s.threads = threads;
             s.exactLimit = exact ? s.runs * 51 : 0;
             int calls = 0;
-            const MultiRunResult r = runMultiRun(m.store, s, [&](std::uint64_t, std::uint64_t) { return ++calls < 3; });
+            // Cancelled once some runs are done, however slow the machine.
+            const MultiRunResult r =
+                runMultiRun(m.store, s, [&](std::uint64_t done, std::uint64_t) { return done == 0 || ++calls < 2; });
             ASSERT_EQ(r.end, MultiRunEnd::Cancelled);
             ASSERT_EQ(r.exact, exact);
             ASSERT_GT(r.completedRuns, 0u);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,7 +120,8 @@ TEST_F(MultiRunWindowTest, CancelKeepsWhatWasComputed) {
     int pumps = 0;
     ui.onProcessEvents = [&] {
         auto& p = MultiRunCommands::of(*w).ProgressForm();
-        if (p.isVisible() && ++pumps == 3) p.CancelButton->click();
+        const bool someDone = !p.Label1->text().startsWith(QStringLiteral("Runs finished: 0 "));
+        if (p.isVisible() && someDone && ++pumps == 2) p.CancelButton->click();
     };
     w->Multirun1->trigger();
     ui.onProcessEvents = nullptr;
