@@ -748,7 +748,8 @@ void tsimform::storedata() {
         setStatusText(kOperationPanel, QString());
         return;
     }
-    if (files.saveresults) {
+    // A scheme run asks here: it has no file dialog of its own.
+    if (files.saveresults && (resultsFileAsked_ || resultsFileMayBeWritten())) {
         setStatusText(kOperationPanel, QStringLiteral("Saving results to file..."));
         platform().processEvents();
         t->PathName = files.storefile;
@@ -760,6 +761,17 @@ void tsimform::storedata() {
     setSpinsEnabled(true);
     setBusyCursor(false);
     setStatusText(kOperationPanel, QString());
+}
+
+bool tsimform::resultsFileMayBeWritten() {
+    // Asks about the file the results will really be written to.
+    const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
+    QFile existing(target);
+    if (!existing.open(QIODevice::ReadOnly)) return true;
+    existing.close();
+    const auto answer = platform().question(QStringLiteral("File exists: \"%1\"! Replace?").arg(target),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    return answer == QMessageBox::Yes;
 }
 
 // ---------------------------------------------------------------- routed commands
@@ -913,21 +925,12 @@ void tsimform::runmodel1click() {
             return;
         }
     }
-    if (files.saveresults) {
-        // Ask about the file the results will really be written to.
-        const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
-        QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly)) {
-            existing.close();
-            const auto answer = platform().question(
-                QStringLiteral("File exists: \"%1\"! Replace?").arg(target), QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Warning);
-            if (answer != QMessageBox::Yes) files.saveresults = false;
-        }
-    }
+    if (files.saveresults && !resultsFileMayBeWritten()) files.saveresults = false;
     store_.exitRUN = false;
     store_.modelfile = files.modelfile.toStdString();
+    resultsFileAsked_ = true;
     engine_.readtextmodel();
+    resultsFileAsked_ = false;
     if (!store_.exitRUN) {
         store_.run = true;
         enableDrawGraphCommands();

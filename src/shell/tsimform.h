@@ -267,11 +267,15 @@ private:
     void openIntoNewWindow(const QString& kind, const QString& path);
     void printFrame();
     table::TResultsForm* newTableWindow();
+    // "File exists: ...! Replace?" when the results file is there already;
+    // false unless the user answers Yes (or there is no such file).
+    bool resultsFileMayBeWritten();
 
     QPointer<platform::ChildWindow> active_;
     QPrinter printer_;
     QString openDialogFileName_;
     QString lastFolder_;
+    bool resultsFileAsked_ = false;  // the running text model's results file was asked about
     QAction* spinPanelAction_ = nullptr;  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
     QStackedWidget* client_ = nullptr;
 };

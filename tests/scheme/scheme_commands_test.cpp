@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,6 +139,91 @@ TEST_F(SchemeCommandTest, TwoRunsGiveTwoTableWindows) {
     for (std::uint32_t l = 0; l <= store.ntime; ++l)
         EXPECT_EQ((*store.LFValue[1])[l], engine::TinhLFValue1(f.LFCalc, f.LFtime, f.LFvalue, 2.5 * l)) << l;
     EXPECT_EQ(tables.back()->grid().at(3 + 2, 1), "5");
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// No run saves its results before Execute was pressed in the Run command's
+// file dialog; afterwards a scheme run saves to the same results file, but
+// never replaces one without the "File exists" question.
+TEST_F(SchemeCommandTest, SchemeRunSavesOnlyWhatATextRunAskedForAndAsksFirst) {
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    timeFrame("0", "10", "1");
+    const bool ran = RunschemaClick(s, *w);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing written in the working folder";
+    EXPECT_EQ(windowsOf<table::TResultsForm>().back()->PathName, "Noname");
+    EXPECT_TRUE(ui.questions.empty());
+
+    const QString results = path("results.tbl");
+    scriptRunFiles(writeModel(QStringLiteral("m.ptm"), quelta::test::smallModel()), results, true);
+    w->runmodel1click();
+    const QByteArray textRun = fileBytes(results);
+    ASSERT_FALSE(textRun.isEmpty());
+    const QString question = QStringLiteral("File exists: \"%1\"! Replace?").arg(results);
+
+    timeFrame("0", "10", "1");
+    ui.questionAnswers.push_back(QMessageBox::No);
+    ASSERT_TRUE(RunschemaClick(s, *w));
+    EXPECT_EQ(ui.questions, std::vector<QString>{question});
+    EXPECT_EQ(windowsOf<table::TResultsForm>().back()->PathName, "Noname");
+    EXPECT_EQ(fileBytes(results), textRun);
+
+    timeFrame("0", "10", "1");
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    ASSERT_TRUE(RunschemaClick(s, *w));
+    EXPECT_EQ(ui.questions.size(), 2u);
+    auto* table = windowsOf<table::TResultsForm>().back();
+    EXPECT_EQ(table->PathName, results);
+    EXPECT_EQ(table::readTableFile(results.toStdString()), table->grid());
+    EXPECT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
+}
+
+// Every results file the workbench writes opens again in a table window, cell
+// for cell: runs of one step (four rows, three of them fixed) and of many.
+TEST_F(SchemeCommandTest, ResultsFilesOfOneAndManyStepsReopen) {
+    struct Case {
+        const char* name;
+        bool scheme;
+        const char* end;
+        int rows;
+    };
+    const Case cases[] = {{"scheme one step", true, "5", 4},
+                          {"scheme many steps", true, "9", 8},
+                          {"text one step", false, "0", 4},
+                          {"text many steps", false, "3", 34}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString results = path(QStringLiteral("r%1.tbl").arg(++n));
+        std::vector<std::string> lines = quelta::test::smallModel();
+        lines[1] = std::string("[*]ENDTIME=") + c.end;
+        // The file dialog's Execute asks for the results file; a scheme run then saves there too.
+        scriptRunFiles(writeModel(QStringLiteral("m%1.ptm").arg(n), lines), results, true);
+        w->runmodel1click();
+        if (c.scheme) {
+            QFile::remove(results);
+            timeFrame("5", c.end, "1");
+            ASSERT_TRUE(RunschemaClick(s, *w)) << c.name;
+        }
+        ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
+        const table::TableData& written = windowsOf<table::TResultsForm>().back()->grid();
+        EXPECT_EQ(written.rows, c.rows) << c.name;
+        EXPECT_EQ(written.fixedRows, std::min(4, c.rows - 1)) << c.name;
+
+        ui.openAnswers.push_back(FileChoice{results, 3});
+        w->newopentablewindowclick();
+        ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
+        auto* reopened = windowsOf<table::TResultsForm>().back();
+        EXPECT_EQ(reopened->PathName, results) << c.name;
+        EXPECT_EQ(reopened->grid(), written) << c.name;
+        w->closeall2click();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
