@@ -336,9 +336,10 @@ void TResultsForm::exporttotextfile() {
 }
 
 void TResultsForm::exporttoexel() {
-    // No question about an existing file here: the workbook replaces it.
+    // Asked as the other exports ask: a workbook replaced unasked was lost.
     const auto name = askExportName(kExcelExtension, 3, kExcelTitle);
     if (!name) return;
+    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kExcelStatus));
     TableData scratch;
     const ExportResult r =
