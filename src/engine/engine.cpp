@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +90,25 @@ std::vector<std::string> readModelFileLines(const std::string& path) {
     return decodeModelFile(stream::readFileBytes(path));
 }
 
+std::vector<std::string> readModelLines(const std::string& path) {
+    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == ".ptm") return readModelFileLines(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<std::string> lines;
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        first = false;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader reader(bytes);
     const std::int32_t m = reader.readInteger();
@@ -131,7 +151,7 @@ bool mentionsname(const std::string& name, const std::string& expression) {
 void Engine::readtextmodel() {
     std::vector<std::string> lines;
     try {
-        lines = readModelFileLines(s_.modelfile);
+        lines = readModelLines(s_.modelfile);
     } catch (const std::exception&) {
         readFailed(s_.np, s_.nv, s_.ns);
         return;

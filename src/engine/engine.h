@@ -35,6 +35,11 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
 // the bytes left could hold is refused before anything is allocated.
 std::vector<std::string> readModelFileLines(const std::string& path);
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes);
+// Reads a model in either of its forms: a name ending in ".ptm" (any letter
+// case) is a text model file, any other file plain text with one model line
+// per text line (LF or CR LF; a UTF-8 byte order mark is dropped). Throws
+// std::runtime_error or stream::StreamError.
+std::vector<std::string> readModelLines(const std::string& path);
 std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines);
 
 // Whole-name test of the ordering: `name` occurs in `expression` bounded on the
@@ -66,7 +71,8 @@ public:
     // The caller's side: whoever runs the engine shows its messages there too.
     EngineHost& host() { return host_; }
 
-    // Reads the file named by the store's `modelfile`, runs it and transfers the results.
+    // Reads the file named by the store's `modelfile` (readModelLines), runs it
+    // and transfers the results.
     void readtextmodel();
     // The same from lines already read (a plain text model).
     void readtextmodelLines(const std::vector<std::string>& lines);

@@ -170,9 +170,17 @@ bool TEditForm::readFrom(const QString& path, QString& text) {
         return false;
     }
     const QByteArray bytes = file.readAll();
+    plainBom_ = false;
+    plainCrLf_ = false;
     if (lowerExtension(path) != QLatin1String(".ptm")) {
         const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        text = isRtf(view) ? QString::fromStdString(readRtf(view)) : decodePlainText(bytes);
+        if (isRtf(view)) {
+            text = QString::fromStdString(readRtf(view));
+            return true;
+        }
+        plainBom_ = bytes.startsWith("\xEF\xBB\xBF");
+        plainCrLf_ = bytes.contains("\r\n");
+        text = decodePlainText(bytes);
         return true;
     }
     // A text model file: an Integer n, then n Strings.
@@ -209,6 +217,11 @@ bool TEditForm::writeTo(const QString& path) {
         for (const auto& line : lines()) l.push_back(line.toStdString());
         const auto encoded = engine::encodeModelFile(l);
         bytes = QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    } else if (lowerExtension(path) != QLatin1String(".rtf")) {
+        // Plain text stays plain text, so the runner and the Run command read it as model lines.
+        QString text = RichEdit1->toPlainText();
+        if (plainCrLf_) text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = (plainBom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     } else {
         std::vector<std::string> paragraphs;
         for (const auto& p : RichEdit1->toPlainText().split(QLatin1Char('\n'))) paragraphs.push_back(p.toStdString());
