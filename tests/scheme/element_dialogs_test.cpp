@@ -162,14 +162,27 @@ TEST_F(ElementDialogTest, DuplicateNamesAreRefusedWithTheListOfClashes) {
     };
     for (const Case& c : cases) {
         ui.messages.clear();
-        const auto outcome = edit<TVarForm>(0, [&](TVarForm& d) {
-            d.TenYeuTo->setText(QString::fromLatin1(c.element));
-            d.TenBien->setText(QString::fromLatin1(c.variable));
-            d.CongThuc->setText("changed");
-        });
+        // The refused dialog comes back with every entry; closed again without
+        // a change of names, the edit ends with nothing written back.
+        ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TVarForm>(
+            [&](TVarForm& d) {
+                d.TenYeuTo->setText(QString::fromLatin1(c.element));
+                d.TenBien->setText(QString::fromLatin1(c.variable));
+                d.CongThuc->setText("changed");
+            },
+            QStringLiteral("Close")));
+        ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TVarForm>(
+            [&](TVarForm& d) {
+                EXPECT_EQ(d.TenYeuTo->text(), QString::fromLatin1(c.element)) << c.variable;
+                EXPECT_EQ(d.TenBien->text(), QString::fromLatin1(c.variable)) << c.variable;
+                EXPECT_EQ(d.CongThuc->text(), "changed") << c.variable;
+            },
+            QStringLiteral("Close")));
+        const auto outcome = editElementThroughDialog(s, 0, main);
         EXPECT_EQ(outcome, ElementEditOutcome::Refused) << c.variable;
-        EXPECT_EQ(ui.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(ui.messages, std::vector<QString>(2, QString::fromLatin1(c.message)));
         EXPECT_EQ(s.Elements, more.Elements) << "nothing is written back";
+        EXPECT_TRUE(ui.allAnswersUsed());
     }
 }
 

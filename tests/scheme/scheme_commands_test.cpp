@@ -318,6 +318,63 @@ TEST_F(SchemeCommandTest, ExportedModelRunsToTheSameTable) {
     EXPECT_EQ(tables[0]->grid().rows, 3 + 20 + 1);
 }
 
+// A refused name costs no other entry: the listed element's dialog, with its
+// grid filled, comes back as typed until the variable name is free. A new
+// element's default names skip those taken after a deletion.
+TEST_F(SchemeCommandTest, RefusedElementDialogKeepsTheEntries) {
+    w->NewSchemaWindowClick();
+    auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
+    ASSERT_NE(sw, nullptr);
+    QWidget* box = sw->PaintBox1;
+    const QPoint a(80, 80), b(260, 80), c(80, 230);
+    for (auto [button, at] : {std::pair{sw->VarButton, a}, std::pair{sw->VarButton, b}}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    }
+    QTest::mouseClick(sw->XoaButton, Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton, {}, a);
+    QTest::mouseClick(sw->ListFunction, Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton, {}, c);
+    ASSERT_EQ(sw->scheme.Elements.size(), 2u);
+    EXPECT_EQ(sw->scheme.Elements[0].VarName, "Var1");
+    EXPECT_EQ(sw->scheme.Elements[1].Name, "Element 2");
+    EXPECT_EQ(sw->scheme.Elements[1].VarName, "Var2");
+
+    auto fill = [](TListFunctionForm& d) {
+        d.FlistLength->setValue(2);
+        const char* cells[2][2] = {{"0", "10"}, {"1", "4"}};
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col)
+                d.gridModel()->setData(d.gridModel()->index(r, col), QString::fromLatin1(cells[r][col]));
+        d.TrongKB->click();
+        d.TenYeuTo->setText("Price list");
+        d.TenBien->setText("VAR1");
+    };
+    auto kept = [](TListFunctionForm& d) {
+        EXPECT_EQ(d.TenYeuTo->text(), "Price list");
+        EXPECT_EQ(d.TenBien->text(), "VAR1");
+        EXPECT_EQ(d.FlistLength->value(), 2);
+        EXPECT_EQ(d.gridModel()->index(0, 1).data().toString(), "10");
+        EXPECT_EQ(d.gridModel()->index(1, 1).data().toString(), "4");
+        EXPECT_TRUE(d.TrongKB->isChecked());
+        d.TenBien->setText("price");
+    };
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TListFunctionForm>(fill, "Close"));
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TListFunctionForm>(kept, "Close"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, c);
+    QTest::mouseDClick(box, Qt::LeftButton, {}, c);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, c);
+    EXPECT_EQ(ui.messages, std::vector<QString>{"The variable name is the same like: 0"});
+    EXPECT_EQ(ui.dialogsShown, (std::vector<QString>(2, QStringLiteral("TListFunctionForm"))));
+    const TElement& e = sw->scheme.Elements[1];
+    EXPECT_EQ(e.Name, "Price list");
+    EXPECT_EQ(e.VarName, "price");
+    EXPECT_EQ(e.LFtime, (std::vector<double>{0, 10}));
+    EXPECT_EQ(e.LFvalue, (std::vector<double>{1, 4}));
+    EXPECT_EQ(e.LFCalc, "-+-");
+    EXPECT_TRUE(ui.allAnswersUsed());
+}
+
 // The table of a run, with the rate columns' names in the reader's lower case.
 table::TableData lowered(table::TableData t) {
     for (int c = 0; c < t.cols; ++c) t.at(1, c) = QString::fromStdString(t.at(1, c)).toLower().toStdString();
