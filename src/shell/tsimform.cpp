@@ -24,6 +24,9 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 #include "graph/spin_rules.h"
 #include "platform/child_window.h"
 #include "platform/print_image.h"
@@ -576,8 +579,55 @@ int tsimform::spinValue(int spin) const { return (spin == 1 ? SpinEdit1 : SpinEd
 void tsimform::setSpinValue(int spin, int value) { (spin == 1 ? SpinEdit1 : SpinEdit2)->setValue(value); }
 
 void tsimform::setSpinsEnabled(bool on) {
+    if (!on) {
+        // A disabled widget hands the focus on along the focus chain, which
+        // would carry the user's next keys into another child window: the box
+        // gives it up here and takes it back when it is enabled again.
+        for (QSpinBox* spin : {SpinEdit1, SpinEdit2})
+            if (spin->hasFocus() && spin->isEnabled()) {
+                spinWithFocus_ = spin;
+                spin->clearFocus();
+            }
+    }
     SpinEdit1->setEnabled(on);
     SpinEdit2->setEnabled(on);
+    if (on && spinWithFocus_) {
+        QSpinBox* spin = spinWithFocus_;
+        spinWithFocus_.clear();
+        if (!QApplication::focusWidget() && spin->isVisible()) spin->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool tsimform::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !Panel2->isAncestorOf(focus)) return QMainWindow::focusNextPrevChild(next);
+    std::vector<QWidget*> stops;
+    for (QWidget* item : {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(SpinEdit1),
+                          static_cast<QWidget*>(SpinEdit2)})
+        if (item->isVisible() && item->isEnabled() && (item->focusPolicy() & Qt::TabFocus)) stops.push_back(item);
+    const auto at = std::find_if(stops.begin(), stops.end(),
+                                 [focus](QWidget* w) { return w == focus || w->isAncestorOf(focus); });
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (at != stops.end()) {
+        const auto i = at - stops.begin();
+        const auto n = static_cast<std::ptrdiff_t>(stops.size());
+        if (next ? i + 1 < n : i > 0) {
+            stops[static_cast<std::size_t>(next ? i + 1 : i - 1)]->setFocus(reason);
+            return true;
+        }
+    }
+    // Past either end of the tool bar: back into the active child window.
+    if (ChildWindow* a = activechild()) {
+        QWidget* target = a->focusWidget();
+        QWidget* w = a->nextInFocusChain();
+        for (int steps = 0; !target && w && w != a && steps < 10000; ++steps, w = w->nextInFocusChain())
+            if (a->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        (target ? target : a)->setFocus(reason);
+        return true;
+    }
+    if (!stops.empty()) stops[next ? 0 : stops.size() - 1]->setFocus(reason);
+    return true;
 }
 
 void tsimform::setSpinsVisible(bool on) { spinPanelAction_->setVisible(on); }

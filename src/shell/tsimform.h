@@ -247,6 +247,9 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Tab from the tool bar stays in the tool bar or goes back to the active
+    // child window, never into another one.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void createActions();
@@ -277,6 +280,7 @@ private:
     QString lastFolder_;
     bool resultsFileAsked_ = false;  // the running text model's results file was asked about
     QAction* spinPanelAction_ = nullptr;  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
+    QPointer<QSpinBox> spinWithFocus_;    // the size box that had the focus when the boxes were disabled
     QStackedWidget* client_ = nullptr;
 };
 

@@ -14,7 +14,7 @@ using detail::pixel;
 class TimeGraph final : public GraphDrawing {
 public:
     TimeGraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings)
-        : pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
+        : GraphDrawing(settings.speed), pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
           W_(picture.W), H_(picture.H), animated_(settings.speed < 10), g_(&picture.bitmap) {
         g_.setFont(detail::pictureFont(picture.font));
     }
@@ -29,7 +29,7 @@ public:
         return DrawStep::Done;
     }
 
-    int waitUnits() const override { return 10 - std::clamp(set_.speed, 0, 10); }
+    int waitUnits() const override { return 10 - speed_; }
 
 private:
     enum class Stage { Begin, Points, Finish, Done };
@@ -153,7 +153,7 @@ private:
             ++u_;
             return DrawStep::Drew;
         }
-        if (animated_) {
+        if (animatedNow()) {
             line(*at, highlightColor(colour_));
             pending_ = at;
             return DrawStep::Highlighted;

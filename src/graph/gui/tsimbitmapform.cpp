@@ -1,6 +1,8 @@
 #include "graph/gui/tsimbitmapform.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMdiSubWindow>
@@ -51,9 +53,33 @@ public:
     explicit WindowPacer(tsimbitmapform& w) : w_(w) {}
     void processMessages() override { w_.mainWindow().platform().processEvents(); }
     void showPicture() override { w_.PaintBox1->repaint(); }
-    bool paused() override { return w_.paintpause; }
+    bool paused() override { return w_.paintpause && !w_.finishingDrawing(); }
     void waitWhilePaused() override { w_.mainWindow().platform().wait(kPauseSliceMilliseconds); }
-    void wait(int units) override { w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds); }
+    void wait(int units) override {
+        if (units > 0) w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds);
+    }
+    // The speed bar as it stands now, so moving it takes effect at once.
+    int speed() override { return w_.finishingDrawing() ? 10 : w_.mainWindow().trackBarPosition(); }
+
+private:
+    tsimbitmapform& w_;
+};
+
+// Esc pressed anywhere in the main window while this window draws.
+class EscapeWatcher final : public QObject {
+public:
+    explicit EscapeWatcher(tsimbitmapform& w) : w_(w) { qApp->installEventFilter(this); }
+    ~EscapeWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != w_.window()) return false;
+        w_.finishDrawing();
+        return true;
+    }
 
 private:
     tsimbitmapform& w_;
@@ -236,7 +262,10 @@ void tsimbitmapform::draw(bool time) {
     {
         auto drawing = time ? graph::timegraph(bitmap, data, settings) : graph::phasegraph(bitmap, data, settings);
         WindowPacer pacer(*this);
+        EscapeWatcher escape(*this);
+        finishDrawing_ = false;
         result = drawAll(*drawing, pacer);
+        finishDrawing_ = false;
         texts = drawing->texts();
     }
     bool closeAfter = false;

@@ -98,6 +98,10 @@ public:
     // Mouse on the picture: pause and continue a drawing or an analysis.
     void PaintBox1Click();
     void PaintBox1MouseMove();
+    // Esc during a drawing: the rest is drawn at once, without highlighting,
+    // waiting or pausing.
+    void finishDrawing() { finishDrawing_ = painting; }
+    bool finishingDrawing() const { return finishDrawing_; }
 
     // Child window.
     void FormCreate() override;
@@ -132,6 +136,7 @@ private:
     bool& sensipause() const;
 
     bool settingSpins_ = false;
+    bool finishDrawing_ = false;
 };
 
 }  // namespace quelta::graph
