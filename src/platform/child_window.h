@@ -67,6 +67,8 @@ public:
     // active and the File > Open command picks a file of its kind.
     virtual void openFile(const QString& path) = 0;
     virtual void reopen(const QString& path) { openFile(path); }
+    // The window's file, empty while it has none (file dialogs start beside it).
+    virtual QString filePath() const { return {}; }
     // The Open dialog's file type (1-based) preselected while this window is active.
     virtual int openFilterIndex() const { return 12; }
     // Asks about unsaved work; false: stop.

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -401,6 +402,9 @@ void tsimform::postRequest(Request code) {
 
 bool tsimform::event(QEvent* e) {
     switch (static_cast<int>(e->type())) {
+        case QEvent::StatusTip:
+            // Tips show as tool tips; the status bar keeps its four panels.
+            return true;
         case kOpenRequest:
             doopenrequest();
             return true;
@@ -544,20 +548,28 @@ std::optional<std::array<QString, 3>> tsimform::askTimeFrame() {
     return std::array<QString, 3>{SetTime->StartT->text(), SetTime->EndT->text(), SetTime->StepT->text()};
 }
 
+QString tsimform::dialogFolder() {
+    if (ChildWindow* a = activechild(); a && !a->filePath().isEmpty()) {
+        const QString folder = QFileInfo(a->filePath()).absolutePath();
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    if (!lastFolder_.isEmpty()) return lastFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void tsimform::fileChosen(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
+
 std::optional<platform::FileChoice> tsimform::openDialog(int fileType, const QString& title,
                                                          const QString& fileName) {
     platform::FileDialogRequest r;
     r.title = title;
     r.fileName = fileName;
-    r.directory = lastFolder_.isEmpty() ? RootPath : lastFolder_;
     r.filters = openFilters();
     r.filterIndex = fileType;
     openDialogFileName_ = fileName;
-    auto choice = platform().openFileName(r);
-    if (choice) {
-        openDialogFileName_ = choice->path;
-        lastFolder_ = QFileInfo(choice->path).absolutePath();
-    }
+    auto choice = askOpenFileName(r);
+    if (choice) openDialogFileName_ = choice->path;
     return choice;
 }
 
@@ -566,12 +578,9 @@ std::optional<platform::FileChoice> tsimform::saveDialog(int fileType, const QSt
     platform::FileDialogRequest r;
     r.title = title;
     r.fileName = fileName;
-    r.directory = lastFolder_.isEmpty() ? RootPath : lastFolder_;
     r.filters = saveFilters();
     r.filterIndex = fileType;
-    auto choice = platform().saveFileName(r);
-    if (choice) lastFolder_ = QFileInfo(choice->path).absolutePath();
-    return choice;
+    return askSaveFileName(r);
 }
 
 int tsimform::spinValue(int spin) const { return (spin == 1 ? SpinEdit1 : SpinEdit2)->value(); }

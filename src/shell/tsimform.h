@@ -143,6 +143,8 @@ public:
     std::optional<platform::FileChoice> saveDialog(int fileType, const QString& title,
                                                    const QString& fileName) override;
     QPrinter& printer() override { return printer_; }
+    QString dialogFolder() override;
+    void fileChosen(const QString& path) override;
     int spinValue(int spin) const override;
     void setSpinValue(int spin, int value) override;
     void setSpinsEnabled(bool on) override;

@@ -265,14 +265,13 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     request.title = QStringLiteral("Save file");
     request.fileName = PathName;
     request.filters = saveFilters();
-    request.directory = mainWindow().rootPath();
     if (PathName == kNoname) {
         request.filterIndex = 1;
     } else {
         const QString ext = lowerExtension(PathName).toUpper();
         request.filterIndex = ext == QLatin1String(".TXT") ? 2 : ext == QLatin1String(".PTM") ? 1 : 3;
     }
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return SaveAsResult::Cancelled;
 
     QString name = choice->path;

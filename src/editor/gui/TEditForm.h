@@ -53,6 +53,7 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
     int openFilterIndex() const override { return 8; }
+    QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }
     void saveFileAs() override { Saveas1Click(); }

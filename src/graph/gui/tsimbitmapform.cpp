@@ -494,8 +494,7 @@ bool tsimbitmapform::checksavegraph() {
     request.fileName = pathname;
     request.filters = saveFilters();
     request.filterIndex = drawnGraph() ? kGraphFilter : kBitmapFilter;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     // The user asked to save and then did not: the window stays with its work.
     if (!choice) return false;
     const QString name = QString::fromStdString(
@@ -553,8 +552,7 @@ void tsimbitmapform::saveas() {
     request.fileName = pathname;
     request.filters = saveFilters();
     request.filterIndex = drawnGraph() ? kGraphFilter : kBitmapFilter;
-    request.directory = m.rootPath();
-    const auto choice = m.platform().saveFileName(request);
+    const auto choice = m.askSaveFileName(request);
     if (!choice) return;
     QString name =
         QString::fromStdString(graphSaveName(choice->path.toStdString(), choice->filterIndex, drawnGraph()));

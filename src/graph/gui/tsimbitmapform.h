@@ -112,6 +112,7 @@ public:
     void openFile(const QString& path) override { open(path); }
     void reopen(const QString& path) override;
     int openFilterIndex() const override;
+    QString filePath() const override { return pathname == kNoname ? QString() : pathname; }
     bool checkSaveFile() override { return checksavegraph(); }
     void saveFile() override;
     void saveFileAs() override;

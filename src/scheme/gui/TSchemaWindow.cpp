@@ -434,8 +434,7 @@ void TSchemaWindow::Luvotp1Click() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return;
@@ -455,8 +454,7 @@ bool TSchemaWindow::CheckSaveFile() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return true;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return false;

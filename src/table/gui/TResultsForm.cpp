@@ -210,8 +210,7 @@ void TResultsForm::SaveAs() {
     request.fileName = PathName;
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString name = changeExtension(choice->path, QStringLiteral(".tbl"));
     if (QFileInfo::exists(name) && !mainWindow().confirmOverwrite(name)) {
@@ -314,8 +313,7 @@ std::optional<QString> TResultsForm::askExportName(const char* extension, int fi
     request.fileName = QString::fromStdString(withExtension(PathName.toStdString(), ext));
     request.filters = saveFilters();
     request.filterIndex = filterIndex;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return std::nullopt;
     return QString::fromStdString(withExtension(choice->path.toStdString(), ext));
 }
