@@ -101,12 +101,18 @@ public:
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
 
+    // The size the frame gives the window when it is placed, also the size
+    // Cascade gives it back (the frame's arrangements size windows by their hints).
+    void setDefaultSize(const QSize& size) { defaultSize_ = size; }
+    QSize sizeHint() const override { return defaultSize_.isValid() ? defaultSize_ : QWidget::sizeHint(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     MainWindowServices& main_;
     bool closing_ = false;
+    QSize defaultSize_;
 };
 
 struct ChildWindowKind {

@@ -695,11 +695,29 @@ void tsimform::showChild(ChildWindow* w) {
     QMdiSubWindow* sub = mdiArea->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    sub->resize(w->size() + QSize(12, 36));
+    placeChild(sub, w);
     updateBrowserPane();
     w->FormCreate();
     sub->show();
     activateChild(w);
+}
+
+void tsimform::placeChild(QMdiSubWindow* sub, ChildWindow* w) {
+    // Two thirds of the frame's free area at least, never more than fits with
+    // room left for a cascade of a few windows; each new window a step further
+    // down and right, inside the frame.
+    const QSize area = mdiArea->viewport()->size();
+    // The frame's border and title bar: what the sub-window adds to its window's hint.
+    const QSize probe(1000, 1000);
+    w->setDefaultSize(probe);
+    const QSize frameSize = sub->sizeHint() - probe;
+    const QSize most = (area * 0.75).expandedTo(QSize(200, 150));
+    const QSize wanted = (w->size() + frameSize).expandedTo(area * 2 / 3).boundedTo(most);
+    w->setDefaultSize(wanted - frameSize);
+    const int step = 24 * (static_cast<int>(childWindows().size() - 1) % 6);
+    const QPoint at(std::clamp(step, 0, std::max(0, area.width() - wanted.width())),
+                    std::clamp(step, 0, std::max(0, area.height() - wanted.height())));
+    sub->setGeometry(QRect(at, wanted));
 }
 
 void tsimform::activateChild(ChildWindow* w) {

@@ -260,6 +260,7 @@ private:
     void createStatusBar();
     void postRequest(Request code);
     void showChild(platform::ChildWindow* w);
+    void placeChild(QMdiSubWindow* sub, platform::ChildWindow* w);
     void activateChild(platform::ChildWindow* w);
     void subWindowActivated(QMdiSubWindow* sub);
     void fillWindowMenu();

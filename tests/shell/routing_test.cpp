@@ -344,6 +344,31 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
     EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
 }
 
+// New windows of every kind get a useful size inside the visible frame, and
+// Cascade gives them that size back.
+TEST_F(ShellTest, ChildWindowsOpenAtAUsefulSizeInsideTheFrame) {
+    w->resize(1280, 800);
+    QCoreApplication::processEvents();
+    const QRect area = w->mdiArea->viewport()->rect();
+    w->newtextwindowclick();
+    w->newtablewindowclick();
+    w->NewSchemaWindowClick();
+    w->newgraphwindowclick();
+    auto check = [&](const char* when) {
+        const auto subs = w->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(subs.size(), 4) << when;
+        for (QMdiSubWindow* sub : subs) {
+            const QString name = sub->widget()->metaObject()->className();
+            EXPECT_TRUE(area.contains(sub->geometry())) << when << " " << name.toStdString();
+            EXPECT_GE(sub->width(), area.width() / 2) << when << " " << name.toStdString();
+            EXPECT_GE(sub->height(), area.height() / 2) << when << " " << name.toStdString();
+        }
+    };
+    check("opened");
+    w->cascade2click();
+    check("cascaded");
+}
+
 TEST_F(ShellTest, ChildWindowArrangement) {
     w->newtextwindowclick();
     w->newtablewindowclick();
