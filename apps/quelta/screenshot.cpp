@@ -5,6 +5,7 @@
 // Usage: quelta-screenshot OUT.png MODEL.ptm|SCHEME.vec
 //        quelta-screenshot --time A,B,.. OUT.png MODEL.ptm
 //        quelta-screenshot --phase Y,X OUT.png MODEL.ptm
+//        quelta-screenshot --listed OUT.png   (the listed element's dialog, seven points)
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -18,6 +19,8 @@
 #include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
 #include "scheme/gui/TSchemaWindow.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/scheme.h"
 #include "shell/tsimform.h"
 
 namespace {
@@ -105,6 +108,26 @@ int graphShot(quelta::shell::tsimform& w, const QString& out, const QString& mod
     return save(w, out) ? 0 : 1;
 }
 
+// The listed element's dialog as a double-click opens it, with seven points.
+int listedShot(quelta::shell::tsimform& w, const QString& out) {
+    using namespace quelta::scheme;
+    Scheme s;
+    const auto f = s.InsertElement(kListedKind, 100, 100);
+    const auto y = s.InsertElement(kVarKind, 300, 100);
+    TElement& e = s.Elements[static_cast<std::size_t>(f)];
+    e.Name = "Birth rate";
+    e.VarName = "birthrate";
+    e.LFCalc = "-++";
+    e.LFtime = {0, 10, 20, 30, 40, 50, 60};
+    e.LFvalue = {0.03, 0.029, 0.027, 0.025, 0.022, 0.02, 0.018};
+    s.Elements[static_cast<std::size_t>(y)].VarName = "births";
+    SchemeDialogs& dialogs = SchemeDialogs::instance();
+    const ElementEdit edit = beginElementEdit(s, f, dialogs.values, w.numberFormat());
+    QDialog* d = dialogs.load(edit.dialog);
+    d->show();
+    return save(*d, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +135,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString mode;
     QStringList names;
-    if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+    const bool listed = !args.isEmpty() && args.front() == QLatin1String("--listed");
+    if (listed) {
+        if (args.size() != 2) return usage();
+        args.removeFirst();
+        args << QString();
+    } else if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
         if (args.size() != 4 || (args[0] != QLatin1String("--time") && args[0] != QLatin1String("--phase")))
             return usage();
         mode = args.takeFirst();
@@ -128,6 +156,7 @@ int main(int argc, char** argv) {
     quelta::shell::tsimform::Options options;
     options.startupRequests = false;
     quelta::shell::tsimform w(options);
+    if (listed) return listedShot(w, out);
     if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
     w.show();
