@@ -137,6 +137,48 @@ TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
     EXPECT_EQ(g->pathname, "Noname");
 }
 
+// A double-click on a name moves it between the time page's lists, as the
+// arrow buttons do; the x axis choice draws the axis in model time.
+TEST_F(DrawGraphTest, DoubleClickedNamesMoveAndTheAxisCanShowModelTime) {
+    run(writeModel("m.ptm", smallModel()));
+    auto doubleClick = [](QListWidget* l, const QString& name) {
+        const auto items = l->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        const QPoint at = l->visualItemRect(items.front()).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+    };
+    scriptDialog([&](TGraphForm& d) {
+        d.PageControl1->setCurrentWidget(d.TimeGr);
+        EXPECT_TRUE(d.XStepsBttn->isChecked()) << "steps are the default";
+        doubleClick(d.DSTimeList, "outflow");
+        doubleClick(d.DSTimeList, "stock");
+        EXPECT_EQ(TGraphForm::names(d.VeList), (QStringList{"outflow", "stock"}));
+        doubleClick(d.VeList, "outflow");
+        EXPECT_EQ(TGraphForm::names(d.VeList), QStringList{"stock"});
+        EXPECT_EQ(TGraphForm::names(d.DSTimeList), (QStringList{"changerateof_stock", "inflow", "outflow"}));
+        doubleClick(d.DSTimeList, "inflow");
+        d.CommonScaleBttn->setChecked(true);
+        d.XTimeBttn->setChecked(true);
+    });
+    w->graph1click();
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"stock", "inflow"}));
+    auto has = [g](const QString& text) {
+        return std::any_of(g->texts.begin(), g->texts.end(), [&](const graph::DrawnText& t) { return t.text == text; });
+    };
+    // The run goes from time 0 to 1: ticks every 0.2 under the axis, values along the common scale.
+    EXPECT_TRUE(has("-Time-"));
+    EXPECT_FALSE(has("-Calculation step-"));
+    for (const char* t : {"0.2", "0.4", "0.6", "0.8"}) EXPECT_TRUE(has(t)) << t;
+    EXPECT_TRUE(has("40")) << "a value of the common scale";
+    // Redrawn at another size, it keeps its axis.
+    w->SpinEdit2->setValue(100);
+    EXPECT_TRUE(has("-Time-"));
+    EXPECT_TRUE(ui.messages.empty()) << joined(ui.messages);
+}
+
 TEST_F(DrawGraphTest, PhaseAxesTypedInCapitalsAreFound) {
     run(writeModel("m.ptm", smallModel()));
     scriptDialog([](TGraphForm& d) { choosePhase(d, QStringLiteral("STOCK"), QStringLiteral("Time")); });

@@ -26,6 +26,12 @@ struct DrawSettings {
     int speed = 10;                // TrackBar1, 0 to 10; 10 draws without animation
     bool radioscale = true;        // individual scale (time graph)
     QString sensitivityLabel;      // "k=1.5" during a sensitivity analysis, else empty
+    // The workbench's additions to a time graph: the x axis in model time with
+    // round ticks (`times`: the time of every point), and round value ticks on
+    // the y axis of a common-scale graph.
+    bool modelTimeAxis = false;
+    TRealArrayRef times;
+    bool valueTicks = false;
 };
 
 struct DrawResult {

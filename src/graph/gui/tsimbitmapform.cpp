@@ -256,6 +256,9 @@ void tsimbitmapform::draw(bool time) {
     settings.userColor = m.drawingColor();
     settings.speed = m.trackBarPosition();
     settings.radioscale = GraphCommands::of(m).radioscale;
+    settings.modelTimeAxis = GraphCommands::of(m).modelTimeAxis;
+    settings.times = data._time;  // none in a graph read from a graph file: its axis stays in steps
+    settings.valueTicks = true;
     if (s.sensisimulating)
         settings.sensitivityLabel = QString::fromStdString(sensitivityLabel(s.sensiname, s.sensimin, m.numberFormat()));
     DrawResult result;
