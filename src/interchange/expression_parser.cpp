@@ -485,13 +485,20 @@ GraphicalFunction parseMdlLookupPoints(const std::string& text) {
     };
     auto number = [&] {
         skip();
+        // A sign may stand apart from its digits ("- 1").
+        double sign = 1;
+        while (p < text.size() && (text[p] == '-' || text[p] == '+')) {
+            if (text[p] == '-') sign = -sign;
+            ++p;
+            skip();
+        }
         const char* b = text.c_str() + p;
         char* e = nullptr;
         const double v = std::strtod(b, &e);
         if (e == b) throw ParseError("bad lookup point");
         p += static_cast<std::size_t>(e - b);
         skip();
-        return v;
+        return sign * v;
     };
     auto expect = [&](char c) {
         skip();

@@ -63,6 +63,31 @@ std::vector<std::pair<std::string, std::size_t>> splitOutsideQuotes(const std::s
     return out;
 }
 
+// The equations of the model: split at "|" outside quoted names. Quotes count
+// only in the equation part; comments (after "~") may hold any number of them.
+std::vector<std::pair<std::string, std::size_t>> splitEquations(const std::string& s) {
+    std::vector<std::pair<std::string, std::size_t>> out;
+    bool quoted = false, comment = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quoted && c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '"' && !comment) quoted = !quoted;
+        if (quoted) continue;
+        if (c == '~') comment = true;
+        if (c == '|') {
+            out.push_back({s.substr(start, i - start), start});
+            start = i + 1;
+            comment = false;
+        }
+    }
+    out.push_back({s.substr(start), start});
+    return out;
+}
+
 int lineAt(const std::string& s, std::size_t offset) {
     int line = 1;
     for (std::size_t i = 0; i < offset && i < s.size(); ++i) line += s[i] == '\n';
@@ -147,7 +172,7 @@ ModelDescription readMdl(const std::string& fileText, const std::string& sourceN
     }
     if (body.rfind("{UTF-8}", 0) == 0) body.replace(0, 7, 7, ' ');
 
-    for (const auto& [chunk, offset] : splitOutsideQuotes(body, '|')) {
+    for (const auto& [chunk, offset] : splitEquations(body)) {
         const std::string piece = trimmed(chunk);
         if (piece.empty() || piece[0] == '*') continue;  // group headers
         const std::size_t lead = chunk.find_first_not_of(" \t\r\n");

@@ -150,7 +150,8 @@ private:
     std::vector<Node> nodes_;
     std::map<std::string, std::size_t> index_;
     std::set<std::string> sourceKeys_;
-    std::map<std::string, const Variable*> lookups_;  // lookup tables called by name
+    std::map<std::string, const Variable*> lookups_;  // lookup tables that are no variables
+    std::map<std::string, const Variable*> tables_;   // every graphical function, called by name
     Node* current_ = nullptr;
     std::string currentKey_;
     std::vector<std::string> findings_;
@@ -325,7 +326,7 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
                                              " arguments, not " + std::to_string(n));
     };
     // A lookup called by name.
-    if (const auto it = lookups_.find(nameKey(e->text)); it != lookups_.end()) {
+    if (const auto it = tables_.find(nameKey(e->text)); it != tables_.end()) {
         want(1, 1);
         return applyTable(*it->second->gf, arg(0), displayName(it->second->name));
     }
@@ -347,10 +348,9 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
         }
         return fn(it->second, a);
     }
-    if (f == "INT") {
-        // Cut toward zero, as the tools that wrote the reference outputs compute it.
+    if (f == "INT") {  // XMILE: the largest whole number not above x
         want(1, 1);
-        return fn("int", arg(0));
+        return floorOf(arg(0));
     }
     if (f == "LOG") {  // LOG(x, base)
         want(1, 2);
@@ -475,6 +475,20 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
         ++expansions_[f + " as state elements"];
         return delay(arg(0), arg(1), n == 3 ? arg(2) : nullptr, f[5] == '3' ? 3 : 1);
     }
+    if (f == "SMOOTH_N" || f == "DELAY_N" || f == "SMTHN" || f == "DELAYN") {
+        // SMOOTH N / DELAY N (input, time, initial, order); XMILE: (input, time, n[, initial]).
+        want(3, 4);
+        const bool xmile = f == "SMTHN" || f == "DELAYN";
+        const ExprPtr orderArg = xmile ? e->args[2] : (n == 4 ? e->args[3] : nullptr);
+        if (!orderArg || orderArg->kind != Kind::Number || orderArg->number < 1 || orderArg->number > 50 ||
+            orderArg->number != std::floor(orderArg->number))
+            refuse("n-th order delays", f + " needs a whole number from 1 to 50 as its order");
+        const int order = static_cast<int>(orderArg->number);
+        ExprPtr init = xmile ? (n == 4 ? arg(3) : nullptr) : arg(2);
+        ++expansions_[f + " as state elements"];
+        if (f == "SMOOTH_N" || f == "SMTHN") return smooth(arg(0), arg(1), init, order);
+        return delay(arg(0), arg(1), init, order);
+    }
     if (f == "TREND") {
         want(2, 3);
         ExprPtr input = arg(0), avg = arg(1), init = n == 3 ? arg(2) : num(0);
@@ -539,8 +553,8 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
     if (f == "LOOKUP") {
         want(2, 2);
         const std::string key = e->args[0]->kind == Kind::Name ? nameKey(e->args[0]->text) : std::string();
-        const auto it = lookups_.find(key);
-        if (it == lookups_.end()) refuse("lookups", "LOOKUP names no graphical function");
+        const auto it = tables_.find(key);
+        if (it == tables_.end()) refuse("lookups", "LOOKUP names no graphical function");
         return applyTable(*it->second->gf, arg(1), displayName(it->second->name));
     }
     if (f == "WITH_LOOKUP") {
@@ -550,8 +564,7 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
     }
     // What the language cannot say.
     static const std::vector<std::pair<std::string, std::string>> refusals{
-        {"DELAY_FIXED", "pipeline delays"}, {"DELAY", "pipeline delays"},    {"DELAYN", "pipeline delays"},
-        {"DELAY_N", "pipeline delays"},     {"SMTHN", "n-th order smooths"}, {"SMOOTH_N", "n-th order smooths"},
+        {"DELAY_FIXED", "pipeline delays"}, {"DELAY", "pipeline delays"},
         {"RANDOM", "random functions"},     {"NORMAL", "random functions"}, {"UNIFORM", "random functions"},
         {"EXPRND", "random functions"},     {"LOGNORMAL", "random functions"}, {"POISSON", "random functions"},
         {"GET", "data functions"},          {"TABBED_ARRAY", "data functions"}, {"VECTOR", "arrays"},
@@ -679,7 +692,7 @@ bool parsesAsNumber(const std::string& s) {
 
 // A valid, readable element name: letters, digits and "_", no word the
 // evaluator takes as a keyword, no reserved name, not read as a number.
-std::string elementName(const std::string& source) {
+std::string elementName(const std::string& source, bool inCondition) {
     std::string n;
     for (unsigned char c : source) {
         if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
@@ -688,12 +701,14 @@ std::string elementName(const std::string& source) {
     }
     while (!n.empty() && n.back() == '_') n.pop_back();
     if (n.empty()) n = "v";
-    // Keywords are found as letter sequences anywhere: break each with a "_".
+    // Keywords are found as letter sequences anywhere: break each with a "_"
+    // ("and", "or" and "xor" only matter in the conditions that use the name).
     static const std::pair<const char*, const char*> breaks[] = {
         {"if", "i_f"}, {"then", "the_n"}, {"else", "els_e"}, {"and", "an_d"}, {"or", "o_r"}};
     for (bool again = true; again;) {
         again = false;
         for (const auto& [word, into] : breaks) {
+            if (!inCondition && (std::strcmp(word, "and") == 0 || std::strcmp(word, "or") == 0)) continue;
             const auto at = n.find(word);
             if (at != std::string::npos) {
                 n.replace(at, std::strlen(word), into);
@@ -715,6 +730,21 @@ std::string numberText(double v) {
 }
 
 void Translator::nameElements() {
+    // Names read inside the conditions of conditionals.
+    std::set<std::string> inCondition;
+    std::function<void(const ExprPtr&)> walk = [&](const ExprPtr& e) {
+        if (!e) return;
+        if (e->kind == Kind::If) {
+            mentions(e->args[0], inCondition);
+            walk(e->args[1]);
+            walk(e->args[2]);
+        }
+    };
+    for (const auto& n : nodes_) {
+        walk(n.expr);
+        walk(n.init);
+        walk(n.rate);
+    }
     std::set<std::string> used;
     auto unique = [&](std::string base) {
         std::string n = base;
@@ -726,7 +756,7 @@ void Translator::nameElements() {
     for (int pass = 0; pass < 2; ++pass)
         for (auto& n : nodes_) {
             if (n.helper != (pass == 1)) continue;
-            n.name = unique(elementName(n.helper ? n.key : n.display));
+            n.name = unique(elementName(n.helper ? n.key : n.display, inCondition.count(n.key) > 0));
             if (n.state) n.rateName = unique("d_" + n.name);
         }
 }
@@ -855,6 +885,7 @@ ImportResult Translator::run() {
             continue;
         }
         sourceKeys_.insert(key);
+        if (v.gf) tables_[key] = &v;
         if (v.kind == VariableKind::Lookup || (v.gf && !v.eqn)) {
             lookups_[key] = &v;
             continue;
