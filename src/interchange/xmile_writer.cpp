@@ -276,7 +276,9 @@ private:
                     if (notes) notes->push_back("runstep is written as (TIME - STARTTIME) / DT");
                     return "((TIME - STARTTIME) / DT)";
                 }
-                return n;
+                // Names that XMILE reads as words are quoted.
+                static const std::set<std::string> words{"if", "then", "else", "and", "or", "not", "mod"};
+                return words.count(n) ? "\"" + n + "\"" : n;
             }
             case Kind::Unary:
                 if (e->text == "not") return "NOT " + write(e->args[0], 3);
