@@ -757,8 +757,10 @@ void Translator::nameElements() {
         for (auto& n : nodes_) {
             if (n.helper != (pass == 1)) continue;
             n.name = unique(elementName(n.helper ? n.key : n.display, inCondition.count(n.key) > 0));
-            if (n.state) n.rateName = unique("d_" + n.name);
         }
+    // Change rates last: their names never take a variable's.
+    for (auto& n : nodes_)
+        if (n.state) n.rateName = unique("d_" + n.name);
 }
 
 // Negations moved where the evaluator reads them: out of products (a*-b is

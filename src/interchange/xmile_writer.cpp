@@ -1,6 +1,7 @@
 #include "interchange/xmile_writer.h"
 
 #include <charconv>
+#include <functional>
 #include <cstring>
 #include <set>
 
@@ -118,7 +119,8 @@ private:
         while (e < s_.size() && !isOperatorChar(s_[e])) ++e;
         std::string word = s_.substr(p_, e - p_);
         // A mantissa with "e" and a signed exponent: one number.
-        if (!word.empty() && word.back() == 'e' && e < s_.size() && (s_[e] == '+' || s_[e] == '-')) {
+        const bool mantissa = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '.');
+        if (mantissa && word.back() == 'e' && e < s_.size() && (s_[e] == '+' || s_[e] == '-')) {
             std::size_t f = e + 1;
             while (f < s_.size() && std::isdigit(static_cast<unsigned char>(s_[f]))) ++f;
             if (f > e + 1) {
@@ -302,6 +304,9 @@ private:
                 if (f == "tg") return "TAN(" + x + ")";
                 if (f == "cotg") return "(COS(" + x + ") / SIN(" + x + "))";
                 if (f == "log") return "LOG10(" + x + ")";
+                // The language's own forms, which differ from ARCSIN and ARCCOS below 0 and at the ends.
+                if (f == "arccos") return "ARCTAN(SQRT(1 - " + write(e->args[0], 6) + "*" + write(e->args[0], 6, true) + ") / " + write(e->args[0], 6, true) + ")";
+                if (f == "arcsin") return "ARCTAN(" + write(e->args[0], 6) + " / SQRT(1 - " + write(e->args[0], 6) + "*" + write(e->args[0], 6, true) + "))";
                 if (f == "int" || f == "trunc") {
                     if (notes) notes->push_back(f + " cuts toward zero; it is written with INT, which rounds down");
                     return "(IF " + x + " < 0 THEN -INT(-(" + x + ")) ELSE INT(" + x + "))";
@@ -475,9 +480,22 @@ XmileOutput writeXmile(const std::vector<std::string>& lines, const std::map<std
                     xmlEscape(eqn(n, f)) + "</eqn>\n            </" + kind + ">\n";
             position(n, kind);
         }
+        std::set<std::string> listedNames;
+        for (const auto& [n, text] : m.listed) listedNames.insert(n);
         for (const auto& [n, f] : m.constants) {
-            vars += "            <aux name=\"" + xmlEscape(n) + "\">\n                <eqn>" + xmlEscape(eqn(n, f)) +
-                    "</eqn>\n            </aux>\n";
+            // A constant is computed once, at the start: one that reads the time
+            // or a listed element is the value of its formula at the start.
+            std::set<std::string> names;
+            std::function<void(const ExprPtr&)> walk = [&](const ExprPtr& e) {
+                if (e->kind == Kind::Name) names.insert(e->text);
+                for (const auto& a : e->args) walk(a);
+            };
+            walk(parseModelFormula(f));
+            bool atStart = names.count("time") > 0;
+            for (const auto& l : listedNames) atStart = atStart || names.count(l) > 0;
+            const std::string body = eqn(n, f);
+            vars += "            <aux name=\"" + xmlEscape(n) + "\">\n                <eqn>" +
+                    xmlEscape(atStart ? "INIT(" + body + ")" : body) + "</eqn>\n            </aux>\n";
             position(n, "aux");
         }
         for (const auto& [n, text] : m.listed) {

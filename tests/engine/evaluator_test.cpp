@@ -104,7 +104,7 @@ TEST_F(Evaluator, DoublePrecisionWritesExactValuesBack) {
         {"1/3", 1.0 / 3},
         {"1/3*3", 1.0 / 3 * 3},
         {"0.00004*1", 0.00004},
-        {"1e-7*3+1", 1e-7 * 3 + 1},        // fixed notation keeps the product one operand
+        {"0.0000001*3+1", 1e-7 * 3 + 1},   // the product written back in fixed notation stays one term
         {"2*-3", -6},
         {"3-(0-1/3)", 3 + 1.0 / 3},
         {"2(3)", 23},

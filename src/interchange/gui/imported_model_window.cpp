@@ -3,6 +3,8 @@
 // file with .ptm (not yet saved), and the import report in a text window
 // beside it. Imported models run in double-precision arithmetic.
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "editor/gui/TEditForm.h"
 #include "engine/engine.h"
@@ -43,8 +45,9 @@ public:
             mainWindow().store().arithmetic = engine::Arithmetic::Double;
         }
         ToolbarManagement();
-        raise();
-        activateWindow();
+        // The model's window in front, the report beside it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
     }
 };
 
