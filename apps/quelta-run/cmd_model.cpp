@@ -14,7 +14,8 @@ namespace quelta::runner {
 namespace {
 
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator"}, {"--stats"});
+    const Options o =
+        parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator", "--precision"}, {"--stats"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
     const auto other = extensionRuns().find(lowerExtension(o.positional[0]));
     if (other != extensionRuns().end()) return other->second.run(o);
@@ -24,6 +25,7 @@ int cmdRun(const Args& args) {
     RunnerHost host;
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
+    store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
     std::vector<std::string> lines;
     try {
         lines = readModelLines(o.positional[0]);
@@ -115,7 +117,8 @@ const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run
                                       "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
                                       "                                                  run a checked scheme\n"
                                       "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
-                                      "      by default) and the run's own time and element-steps on stderr",
+                                      "      by default) and the run's own time and element-steps on stderr;\n"
+                                      "      a text model also with [--precision double|four-decimal] (four-decimal by default)",
                                       cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};

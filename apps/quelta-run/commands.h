@@ -40,10 +40,17 @@ struct ExtensionRun {
 };
 std::map<std::string, ExtensionRun>& extensionRuns();
 
+// `check FILE` of a kind other than a scheme, by the file's extension.
+struct ExtensionCheck {
+    std::function<int(const std::string& path)> check;
+};
+std::map<std::string, ExtensionCheck>& extensionChecks();
+
 struct Registration {
     Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
     Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
     Registration(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
+    Registration(const std::string& extension, ExtensionCheck c) { extensionChecks()[extension] = std::move(c); }
 };
 
 // Options of a command: positional arguments, "--name value" pairs and "--flag"s.

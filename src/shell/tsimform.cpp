@@ -305,8 +305,24 @@ void tsimform::createMenus() {
     menuBar()
         ->addMenu(QStringLiteral("Table"))
         ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, exporttocsv, saotoanbo});
-    menuBar()->addMenu(QStringLiteral("Execute"))->addActions({Runmodel1, Graph1});
+    QMenu* execute = menuBar()->addMenu(QStringLiteral("Execute"));
+    execute->addActions({Runmodel1, Graph1});
+    addPrecisionItem(*execute);
     menuBar()->addMenu(QStringLiteral("Help"))->addActions({Contents1, sysinfo1, about1});
+}
+
+// Beyond the four-decimal arithmetic of the model language: runs in double
+// precision, for models brought from tools that compute so.
+void tsimform::addPrecisionItem(QMenu& execute) {
+    execute.addSeparator();
+    DoublePrecision1 = execute.addAction(QStringLiteral("Double-Precision Arithmetic"));
+    DoublePrecision1->setCheckable(true);
+    connect(DoublePrecision1, &QAction::toggled, this, [this](bool on) {
+        store().arithmetic = on ? engine::Arithmetic::Double : engine::Arithmetic::FourDecimal;
+    });
+    // An imported model switches it on: the item shows the store's arithmetic.
+    connect(&execute, &QMenu::aboutToShow, this,
+            [this] { DoublePrecision1->setChecked(store().arithmetic == engine::Arithmetic::Double); });
 }
 
 void tsimform::createToolBar() {
@@ -973,7 +989,9 @@ void tsimform::openbuttonclick() {
     const QString ext = lowerExtension(path);
     static const QStringList known = {QStringLiteral(".bmp"), QStringLiteral(".stm"), QStringLiteral(".vec"),
                                       QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".tbl")};
-    if (!known.contains(ext)) {
+    // Kinds beyond these (models of other tools) open through their registry entry.
+    const bool added = ChildWindowRegistry::instance().forOpenExtension(ext) != nullptr;
+    if (!known.contains(ext) && !added) {
         const QList<ChildWindow*> list = childWindows();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (QMdiSubWindow* sub = subOf(*it)) sub->close();
