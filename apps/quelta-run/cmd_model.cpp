@@ -24,14 +24,14 @@ int cmdRun(const Args& args) {
     RunnerHost host;
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(o.positional[0]);
     } catch (const std::exception&) {
         throw Failure{engine::kModelFileError};
     }
     store.exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
@@ -62,7 +62,7 @@ int cmdEval(const Args& args) {
 
 int cmdConvert(const Args& args) {
     if (args.size() != 2) throw UsageError{"convert needs IN and OUT"};
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(args[0]);
     } catch (const std::exception&) {
@@ -73,7 +73,7 @@ int cmdConvert(const Args& args) {
         return 0;
     }
     std::string text;
-    for (const auto& l : lines) text += l + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) (text += lines[i]) += '\n';
     writeOutput(args[1], text);
     return 0;
 }
@@ -87,13 +87,13 @@ int cmdDump(const Args& args) {
 }
 
 void dumpModel(const std::string& path) {
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
-        lines = engine::readModelFileLines(path);
+        lines = engine::readModelFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
-    for (const auto& l : lines) std::cout << l << '\n';
+    for (std::size_t i = 0; i < lines.size(); ++i) std::cout << lines[i] << '\n';
 }
 
 void dumpTable(const std::string& path) {

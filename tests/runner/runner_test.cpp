@@ -171,13 +171,14 @@ TEST(Runner, FailedWritesKeepTheEarlierFile) {
         {"out.stm", {"plot", model, "--time", "s,y", "--out"}},
     };
     for (const auto& [name, args] : outputs) {
-        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit}) {
+        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit,
+                               quelta::test::WriteFailure::ReadOnlyFile}) {
             quelta::test::FailingWrite f(how, name, "the earlier file");
             std::vector<std::string> withTarget = args;
             withTarget.push_back(f.target);
             const Result r = f.run([&] { return runner(withTarget); });
             EXPECT_EQ(r.exit, 1) << name << ", " << describe(how);
-            EXPECT_EQ(r.err, "Error while saving file!\n") << name << ", " << describe(how);
+            EXPECT_EQ(r.err, f.message("Error while saving file!") + "\n") << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);

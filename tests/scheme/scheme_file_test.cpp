@@ -132,7 +132,7 @@ TEST(SchemeFile, DecimalSeparatorOfAnotherSettingFailsToOpen) {
     EXPECT_EQ(same.Elements[0].LFtime, std::vector<double>{0.5});
 }
 
-TEST(SchemeFile, FileCutInsideTheElementBlockKeepsWhatWasRead) {
+TEST(SchemeFile, DamagedFileLeavesTheSchemeAsItWas) {
     TempDir dir;
     const Scheme full = sample();
     auto bytes = encodeScheme(full, kPoint);
@@ -148,20 +148,16 @@ TEST(SchemeFile, FileCutInsideTheElementBlockKeepsWhatWasRead) {
 
     Scheme s;
     s.Modified = true;
+    s.PathName = "own.vec";
     add(s, kStateKind, 1, 1, "old");
     s.prepareUndo();
+    const Scheme before = s;
     const FileResult r = s.open(path, kPoint);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Error while opening file!");
-    EXPECT_EQ(s.PathName, path);
-    ASSERT_EQ(s.Elements.size(), 3u);
-    ASSERT_EQ(s.Conections.size(), 2u);
-    EXPECT_EQ(s.Conections, full.Conections);
-    EXPECT_EQ(s.Elements[0].Name, "X");
-    EXPECT_EQ(s.Elements[0].VarName, "");
-    EXPECT_EQ(s.Elements[1].InitialValue, "0.5");
-    EXPECT_EQ(s.Elements[1].Name, "");
-    // Caption state and the undo copy are not touched.
+    EXPECT_EQ(s.PathName, "own.vec");
+    EXPECT_EQ(s.Elements, before.Elements);
+    EXPECT_EQ(s.Conections, before.Conections);
     EXPECT_TRUE(s.Modified);
     EXPECT_FALSE(s.saved);
     EXPECT_TRUE(s.undoEnabled());
@@ -262,7 +258,7 @@ TEST(SchemeFile, FailedSaveKeepsTheEarlierFileAndTheModifiedMark) {
             s.saved = false;
             const FileResult r = f.run([&] { return c.save(f.target); });
             EXPECT_FALSE(r.ok) << c.name << ", " << describe(how);
-            EXPECT_EQ(r.message, "Cannot create file \"" + f.target + "\".") << c.name << ", " << describe(how);
+            EXPECT_EQ(r.message, f.message("Cannot create file \"" + f.target + "\".")) << c.name << ", " << describe(how);
             EXPECT_TRUE(s.Modified) << c.name << ", " << describe(how);
             EXPECT_FALSE(s.saved) << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")

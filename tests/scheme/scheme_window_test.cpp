@@ -536,7 +536,8 @@ TEST_F(SchemeWindowTest, FailedSaveKeepsTheEarlierFile) {
             ui.saveAnswers.push_back(FileChoice{target, 1});
             if (how != quelta::test::WriteFailure::FileForFolder) ui.questionAnswers.push_back(QMessageBox::Ok);
             f.run([&] { w->Luvotp1Click(); });
-            EXPECT_EQ(ui.messages, std::vector<QString>{"Cannot create file \"" + target + "\"."})
+            EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(
+                                       f.message("Cannot create file \"" + f.target + "\"."))})
                 << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
@@ -689,12 +690,15 @@ TEST_F(SchemeWindowTest, OpenReadsTheSchemeAndReportsADamagedFile) {
     other.PaintBox1MouseUp(kA.x() + 10, kA.y(), false);
     EXPECT_EQ(other.scheme.Elements[0].CenterX, kA.x() + 10);
 
+    // A damaged file leaves the window as it was, tied to its own file.
     main.openError = false;
     other.openFile(path("cut.vec"));
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     EXPECT_TRUE(main.openError);
     EXPECT_EQ(other.windowTitle(), "Quelta - Simulation Scheme - good.vec");
-    EXPECT_EQ(other.pathName(), path("cut.vec"));
+    EXPECT_EQ(other.pathName(), path("good.vec"));
+    EXPECT_EQ(other.scheme.Elements.size(), saved.size());
+    EXPECT_EQ(other.BMP.pixelColor(kA.x() - 10, kA.y()), kRed);
 }
 
 // File > Open of a scheme into the active scheme window asks about its unsaved work first.

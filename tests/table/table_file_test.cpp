@@ -43,7 +43,7 @@ TEST(TableFile, CountsThenCellsRowByRow) {
     EXPECT_EQ(r.readInteger(), 7);
     EXPECT_EQ(r.readInteger(), 4);
     EXPECT_EQ(r.readInteger(), 1);
-    for (int i = 0; i < 98; ++i) EXPECT_EQ(r.readString(), t.cells[i]);
+    for (int i = 0; i < 98; ++i) EXPECT_EQ(r.readString(), t.cell(i));
     EXPECT_TRUE(r.atEnd());
     EXPECT_EQ(decodeTableFile(bytes), t);
 }
