@@ -199,11 +199,26 @@ TEST(SchemeFile, DamagedFilesAreRefusedWithoutHugeAllocations) {
         s.Conections[0].ToE = 7;
         files.emplace_back("link to a missing element", encodeScheme(s, kPoint));
     }
+    {
+        // A count of a million elements that the file backs with their first
+        // values only: the check of the whole file refuses it before a single
+        // element is made.
+        auto w = header(0, 1'000'000);
+        for (int i = 0; i < 1'000'000; ++i) {
+            for (int v : {0, 0}) w.writeInteger(v);
+            w.writeString("");
+        }
+        files.emplace_back("a million elements cut after their first block", w.take());
+    }
     files.emplace_back("wrong kind of value", std::vector<std::uint8_t>{stream::vaInt8, 1});
     files.emplace_back("empty file", std::vector<std::uint8_t>{});
     for (const auto& [what, bytes] : files) {
         Scheme s;
+        s.Selected = 7;
         EXPECT_FALSE(decodeScheme(bytes, s, kPoint)) << what;
+        EXPECT_TRUE(s.Elements.empty()) << what;
+        EXPECT_TRUE(s.Conections.empty()) << what;
+        EXPECT_EQ(s.Selected, 7) << what;
     }
 }
 
