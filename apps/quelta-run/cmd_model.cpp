@@ -97,12 +97,13 @@ void dumpModel(const std::string& path) {
 }
 
 void dumpTable(const std::string& path) {
-    table::TableData t;
+    table::TableData read;
     try {
-        t = table::readTableFile(path);
+        read = table::readTableFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
+    const table::TableData& t = read;  // read through, so that empty cells stay unmade
     std::cout << "# rows " << t.rows << ", columns " << t.cols << ", fixed rows " << t.fixedRows
               << ", fixed columns " << t.fixedCols << '\n';
     for (std::int32_t r = 0; r < t.rows; ++r) {

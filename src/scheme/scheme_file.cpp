@@ -79,10 +79,10 @@ std::vector<std::uint8_t> encodeScheme(const Scheme& s, engine::NumberFormat fmt
 
 namespace {
 
-// One pass over a scheme file. The first pass (Fill false) only checks: it
-// keeps nothing but the list lengths, so that a count claiming millions of
-// elements in a damaged file sizes nothing; the second fills `s` from a file
-// already known to hold every value its counts claim.
+// One pass over a scheme file. The first pass (Fill false) only checks and
+// keeps nothing, so that a count claiming millions of elements in a damaged
+// file sizes nothing; the second fills `s` from a file already known to hold
+// every value its counts claim.
 template <bool Fill>
 bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::NumberFormat fmt,
                 const SchemeProgress& progress, double progressFrom) {
@@ -117,8 +117,6 @@ bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Numbe
             s.Elements.assign(std::size_t(NE), TElement{});
         }
 
-        // The list lengths, grown as they are read.
-        std::vector<std::pair<std::int32_t, std::int32_t>> lengths;
         std::uint64_t listEntries = 0;
         for (std::int32_t i = 0; i < NE; ++i) {
             const std::int32_t nIn = r.readInteger();
@@ -132,8 +130,6 @@ bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Numbe
                 e.OutVar.assign(std::size_t(nOut), 0);
                 const auto v = storedNumber(text, fmt);
                 e.InitialValue = v ? engine::formatTime(*v, fmt) : text;
-            } else {
-                lengths.emplace_back(nIn, nOut);
             }
             report();
         }
@@ -146,12 +142,20 @@ bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Numbe
             if constexpr (Fill) s.Conections[std::size_t(k)] = c;
             report();
         }
+        // The check takes each element's list lengths from the first block
+        // again, through a second reader that walks it alongside.
+        stream::ValueReader lists(bytes);
+        if constexpr (!Fill) {
+            lists.readBoolean();
+            for (int k = 0; k < 6; ++k) lists.readInteger();
+        }
         TElement scratch;
         for (std::int32_t i = 0; i < NE; ++i) {
             TElement& e = Fill ? s.Elements[std::size_t(i)] : scratch;
             if constexpr (!Fill) {
-                e.InVar.assign(std::size_t(lengths[std::size_t(i)].first), 0);
-                e.OutVar.assign(std::size_t(lengths[std::size_t(i)].second), 0);
+                e.InVar.assign(std::size_t(lists.readInteger()), 0);
+                e.OutVar.assign(std::size_t(lists.readInteger()), 0);
+                lists.readString();
             }
             e.Name = r.readString();
             e.VarName = r.readString();

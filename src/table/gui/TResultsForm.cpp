@@ -76,7 +76,7 @@ void TResultsForm::setGridSize(std::int32_t rows, std::int32_t cols) {
 
 void TResultsForm::setCell(std::int32_t row, std::int32_t col, const QString& text) {
     if (row < 0 || col < 0 || row >= data_.rows || col >= data_.cols) return;
-    data_.at(row, col) = text.toStdString();
+    data_.set(row, col, text.toStdString());
 }
 
 QString TResultsForm::cell(std::int32_t row, std::int32_t col) const {
@@ -170,7 +170,7 @@ bool TResultsForm::writeTableFile(const QString& path) {
     w.writeInteger(data_.fixedCols);
     for (std::int32_t r = 0; r < data_.rows; ++r) {
         mainWindow().platform().processEvents();
-        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(data_.at(r, c));
+        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(std::as_const(data_).at(r, c));
     }
     const auto& bytes = w.bytes();
     // A failed save leaves the earlier file whole.
