@@ -1,6 +1,7 @@
 // The text model reader followed by a bounded run: a .ptm file of arbitrary bytes,
-// or arbitrary plain text split into lines as the runner reads a plain text model. Time frames and element counts are capped so that a
-// single input cannot ask for a huge run.
+// or arbitrary plain text split into lines as the runner reads a plain text
+// model. Time frames and element counts are capped so that a single input
+// cannot ask for a huge run.
 #include <cstddef>
 #include <cstdint>
 #include <string>

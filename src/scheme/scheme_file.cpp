@@ -135,7 +135,8 @@ bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Numbe
         }
         for (std::int32_t k = 0; k < NC; ++k) {
             TConection c;
-            for (std::int32_t* f : {&c.FromCenterX, &c.FromCenterY, &c.BeginX, &c.BeginY, &c.EndX, &c.EndY, &c.FromE, &c.ToE})
+            for (std::int32_t* f :
+                 {&c.FromCenterX, &c.FromCenterY, &c.BeginX, &c.BeginY, &c.EndX, &c.EndY, &c.FromE, &c.ToE})
                 *f = r.readInteger();
             // A link naming no element would be followed later by every edit and drawing.
             if (!valid(c.FromE) || !valid(c.ToE)) return false;

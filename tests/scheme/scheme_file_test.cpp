@@ -273,7 +273,8 @@ TEST(SchemeFile, FailedSaveKeepsTheEarlierFileAndTheModifiedMark) {
             s.saved = false;
             const FileResult r = f.run([&] { return c.save(f.target); });
             EXPECT_FALSE(r.ok) << c.name << ", " << describe(how);
-            EXPECT_EQ(r.message, f.message("Cannot create file \"" + f.target + "\".")) << c.name << ", " << describe(how);
+            EXPECT_EQ(r.message, f.message("Cannot create file \"" + f.target + "\"."))
+                << c.name << ", " << describe(how);
             EXPECT_TRUE(s.Modified) << c.name << ", " << describe(how);
             EXPECT_FALSE(s.saved) << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")

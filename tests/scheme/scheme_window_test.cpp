@@ -721,7 +721,8 @@ TEST_F(SchemeWindowTest, LargeSchemeOpensWhileTheWindowGoesOn) {
         e.nameDY = 20;
     }
     const auto bytes = encodeScheme(big, {});
-    writeFile(path("big.vec"), QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    writeFile(path("big.vec"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 
     int ticks = 0;
     bool busySeen = false;

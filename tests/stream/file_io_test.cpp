@@ -146,7 +146,8 @@ TEST(WriteFileAtomic, FollowsLinksAndRefusesReadOnlyTargets) {
         std::string message;
     } refused[] = {
         {dir.file("near.ptm"), "Cannot create file \"" + dir.file("near.ptm") + "\". The file is read-only."},
-        {dir.file("real/model.ptm"), "Cannot create file \"" + dir.file("real/model.ptm") + "\". The file is read-only."},
+        {dir.file("real/model.ptm"),
+         "Cannot create file \"" + dir.file("real/model.ptm") + "\". The file is read-only."},
         {dir.file("pipe.csv"), "Cannot create file \"" + dir.file("pipe.csv") + "\". It is not a regular file."},
     };
     for (const auto& c : refused) {
