@@ -105,7 +105,7 @@ int cmdExportXmile(const Args& args) {
                                                                            static_cast<double>(e.CenterY)};
     } else {
         try {
-            lines = readModelLines(in);
+            lines = readModelLines(in).strings();
         } catch (const std::exception&) {
             throw Failure{"Error while opening file!"};
         }

@@ -26,14 +26,14 @@ int cmdRun(const Args& args) {
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
     store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(o.positional[0]);
     } catch (const std::exception&) {
         throw Failure{engine::kModelFileError};
     }
     store.exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
@@ -64,7 +64,7 @@ int cmdEval(const Args& args) {
 
 int cmdConvert(const Args& args) {
     if (args.size() != 2) throw UsageError{"convert needs IN and OUT"};
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(args[0]);
     } catch (const std::exception&) {
@@ -75,7 +75,7 @@ int cmdConvert(const Args& args) {
         return 0;
     }
     std::string text;
-    for (const auto& l : lines) text += l + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) (text += lines[i]) += '\n';
     writeOutput(args[1], text);
     return 0;
 }
@@ -89,22 +89,23 @@ int cmdDump(const Args& args) {
 }
 
 void dumpModel(const std::string& path) {
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
-        lines = engine::readModelFileLines(path);
+        lines = engine::readModelFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
-    for (const auto& l : lines) std::cout << l << '\n';
+    for (std::size_t i = 0; i < lines.size(); ++i) std::cout << lines[i] << '\n';
 }
 
 void dumpTable(const std::string& path) {
-    table::TableData t;
+    table::TableData read;
     try {
-        t = table::readTableFile(path);
+        read = table::readTableFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
+    const table::TableData& t = read;  // read through, so that empty cells stay unmade
     std::cout << "# rows " << t.rows << ", columns " << t.cols << ", fixed rows " << t.fixedRows
               << ", fixed columns " << t.fixedCols << '\n';
     for (std::int32_t r = 0; r < t.rows; ++r) {

@@ -67,7 +67,8 @@ Options parseOptions(const Args& args, const std::vector<std::string>& valued,
 // A number option with "."; a bad number is a usage error.
 double numberOption(const Options& o, const std::string& name);
 
-// Writes a file atomically; a failure is "Error while saving file!".
+// Writes a file atomically; a failure is "Error while saving file!", a
+// read-only target the writer's message naming the file.
 void writeOutput(const std::string& path, const std::string& bytes);
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

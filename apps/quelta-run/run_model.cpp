@@ -23,20 +23,9 @@ bool hasExtension(const std::string& path, const std::string& ext) {
     return true;
 }
 
-std::vector<std::string> readModelLines(const std::string& path) {
-    if (hasExtension(path, ".ptm")) return engine::readModelFileLines(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<std::string> lines;
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
-        lines.push_back(line);
-    }
-    return lines;
+engine::ModelLines readModelLines(const std::string& path) {
+    if (hasExtension(path, ".ptm")) return engine::readModelFile(path);
+    return engine::readPlainTextModel(path);
 }
 
 std::string csvField(const std::string& text) {

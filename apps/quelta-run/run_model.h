@@ -23,7 +23,7 @@ bool hasExtension(const std::string& path, const std::string& ext);
 
 // The lines of a model: a .ptm file is a tagged value stream, anything else a
 // plain text file with one model line per text line. Throws on a read failure.
-std::vector<std::string> readModelLines(const std::string& path);
+engine::ModelLines readModelLines(const std::string& path);
 
 // CSV of a finished run: header "step,time," and the element names in the
 // results table's column order, then one line per step.

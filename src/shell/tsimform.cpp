@@ -27,10 +27,12 @@
 #include "graph/spin_rules.h"
 #include "platform/child_window.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
 #include "shell/icons.h"
 #include "shell/info_windows.h"
+#include "stream/file_io.h"
 #include "table/gui/TResultsForm.h"
 #include "table/results_layout.h"
 #include "table/table_export.h"
@@ -922,19 +924,15 @@ void tsimform::runmodel1click() {
     files.cancel = true;
     platform().exec(*DefineFileIO);
     if (files.cancel) return;
-    {
-        QFile model(files.modelfile);
-        if (!model.open(QIODevice::ReadOnly)) {
-            platform().message(QStringLiteral("Can not read model file!"));
-            return;
-        }
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!stream::fileExists(platform::fsName(files.modelfile))) {
+        platform().message(QStringLiteral("Can not read model file!"));
+        return;
     }
     if (files.saveresults) {
         // Ask about the file the results will really be written to.
         const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
-        QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly)) {
-            existing.close();
+        if (QFileInfo::exists(target)) {
             const auto answer = platform().question(
                 QStringLiteral("File exists: \"%1\"! Replace?").arg(target), QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Warning);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QSpinBox>
 
+#include "named_pipes.h"
 #include "shell_fixture.h"
 
 namespace quelta::shell {
@@ -155,6 +156,23 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     EXPECT_EQ(ui.saveRequests.back().title, "Define file to save results");
     EXPECT_EQ(ui.saveRequests.back().filters.at(2), "Quelta table (*.tbl)");
     EXPECT_EQ(ui.saveRequests.back().filters.at(8), "Plain text (*.txt)");
+}
+
+// A named pipe as the model file is no file to run, and one as the results
+// file is refused by the writer: neither is opened, so nothing waits.
+TEST_F(ShellTest, RunWithNamedPipesEndsWithAMessage) {
+    quelta::testing::PipeRescue rescue({path("pipe.ptm").toStdString(), path("pipe.tbl").toStdString()});
+    ASSERT_TRUE(rescue.made());
+    scriptRunFiles(path("pipe.ptm"), path("r.tbl"), true);
+    w->runmodel1click();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Can not read model file!"});
+    ui.messages.clear();
+    scriptRunFiles(writeModel(QStringLiteral("m.ptm"), test::smallModel()), path("pipe.tbl"), true);
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    w->runmodel1click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Cannot create file \"" + path("pipe.tbl") + "\". It is not a regular file.");
+    EXPECT_FALSE(rescue.rescued()) << "the Run command opened a named pipe";
 }
 
 TEST_F(ShellTest, RelativeResultsFileIsSavedInTheWorkingFolder) {
