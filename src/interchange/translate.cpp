@@ -199,8 +199,31 @@ ExprPtr Translator::power(ExprPtr a, ExprPtr b) {
             return fn("sqrt", a);
         }
     }
-    ++expansions_["^ as exp(b*ln(a)) (a conditional for a = 0)"];
-    return iff(bin("=", a, num(0)), num(0), fn("exp", bin("*", b, fn("ln", a))));
+    if (b->kind == Kind::Number && b->number == std::floor(b->number) && std::fabs(b->number) < 1e15) {
+        // A large whole exponent: through the magnitude, the sign kept for odd powers.
+        ++expansions_["^ with a large whole exponent as exp(b*ln(|a|))"];
+        if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper("base", a));
+        ExprPtr mag = fn("exp", bin("*", b, fn("ln", fn("abs", a))));
+        if (std::fmod(b->number, 2.0) != 0) mag = iff(bin("<", a, num(0)), bin("-", num(0), mag), mag);
+        return iff(bin("=", a, num(0)), b->number > 0 ? num(0) : bin("/", num(1), a), mag);
+    }
+    if (b->kind == Kind::Number) {
+        ++expansions_["^ as exp(b*ln(a)) (a conditional for a = 0)"];
+        return iff(bin("=", a, num(0)), num(0), fn("exp", bin("*", b, fn("ln", a))));
+    }
+    // An exponent known only when the model runs: a negative base is taken
+    // to a whole power through its magnitude, as pow() does.
+    ++expansions_["^ as exp(b*ln(a)) (conditionals for a <= 0)"];
+    if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper("base", a));
+    if (b->kind != Kind::Name) b = nameRef(helper("exponent", b));
+    // 0-x rather than -x: the evaluator reads no sign before a function's argument or a conditional's branch.
+    ExprPtr byMagnitude = fn("exp", bin("*", b, fn("ln", bin("-", num(0), a))));
+    ExprPtr negative = iff(bin("=", fn("int", b), b),
+                           iff(bin("=", bin("*", fn("int", bin("/", b, num(2))), num(2)), b), byMagnitude,
+                               bin("-", num(0), byMagnitude)),
+                           fn("exp", bin("*", b, fn("ln", a))));
+    return iff(bin(">", a, num(0)), fn("exp", bin("*", b, fn("ln", a))),
+               iff(bin("=", a, num(0)), iff(bin("=", b, num(0)), num(1), num(0)), negative));
 }
 
 ExprPtr Translator::stateOf(const std::string& suffix, ExprPtr init, ExprPtr rate) {
@@ -435,9 +458,12 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
             ++expansions_["PULSE as a conditional"];
             ExprPtr since = bin("-", nameRef(kTime), first);
             ExprPtr hit = bin("<", fn("abs", since), half);
-            if (n == 3) {
+            // An interval of 0 or less (as a number): one pulse.
+            if (n == 3 && !(e->args[2]->kind == Kind::Number && e->args[2]->number <= 0)) {
                 ExprPtr interval = arg(2);
-                ExprPtr k = nameRef(helper("pulse_count", floorOf(bin("+", bin("/", since, interval), num(0.5)))));
+                // Counted only for a positive interval (0 or less: one pulse).
+                ExprPtr k = nameRef(helper("pulse_count", iff(bin(">", interval, num(0)),
+                                                             floorOf(bin("+", bin("/", since, interval), num(0.5))), num(0))));
                 ExprPtr near = bin("<", fn("abs", bin("-", since, bin("*", interval, k))), half);
                 hit = Expr::binary("or", hit, Expr::binary("and", bin(">", since, neg(half)),
                                                            Expr::binary("and", bin(">", interval, num(0)), near)));
