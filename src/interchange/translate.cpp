@@ -156,6 +156,7 @@ private:
     std::string currentKey_;
     std::vector<std::string> findings_;
     std::map<std::string, int> expansions_;
+    std::vector<ExprPtr> guards_;  // conditions of the branches hoist() is in
 };
 
 // ---------------------------------------------------------------- rewriting
@@ -672,14 +673,22 @@ ExprPtr Translator::hoist(const ExprPtr& e, bool root, const std::string& owner,
             h.origin = origin;
             h.location = location;
             ExprPtr body = hoist(node, true, key, init);
+            // Out of a branch, it is computed only where the branch would be, so
+            // that what the branch's condition guards against (a division by
+            // zero, a logarithm of 0) stays guarded.
+            // Nested rather than joined with "and", which reads both sides.
+            for (std::size_t i = guards_.size(); i-- > 0;) body = iff(guards_[i], body, num(0));
             nodes_[index_[key]].expr = body;
             ++expansions_["conditionals inside formulas as elements of their own"];
             return nameRef(key);
         }
         auto c = std::make_shared<Expr>(*node);
         c->args[0] = hoistCondition(c->args[0], owner, init);
+        guards_.push_back(c->args[0]);
         c->args[1] = hoist(c->args[1], true, owner, init);
+        guards_.back() = Expr::unary("not", c->args[0]);
         c->args[2] = hoist(c->args[2], true, owner, init);
+        guards_.pop_back();
         return c;
     }
     if (e->args.empty()) return e;
