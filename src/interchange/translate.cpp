@@ -62,6 +62,7 @@ std::string upperKey(const std::string& f) {
     return r;
 }
 
+std::string numberText(double v);
 ExprPtr num(double v) { return Expr::number_(v); }
 ExprPtr nameRef(const std::string& key) { return Expr::name(key); }
 ExprPtr bin(const char* op, ExprPtr a, ExprPtr b) { return Expr::binary(op, std::move(a), std::move(b)); }
@@ -133,6 +134,7 @@ private:
     ExprPtr smooth(ExprPtr input, ExprPtr delay, ExprPtr init, int order);
     ExprPtr delay(ExprPtr input, ExprPtr delay, ExprPtr init, int order);
     ExprPtr condition(const ExprPtr& e);  // a value used as a truth value
+    bool valueAtStart(const ExprPtr& e, double& out, int depth, bool timed = true) const;
 
     // --- later steps
     void classify();
@@ -156,7 +158,8 @@ private:
     std::string currentKey_;
     std::vector<std::string> findings_;
     std::map<std::string, int> expansions_;
-    std::vector<ExprPtr> guards_;  // conditions of the branches hoist() is in
+    std::vector<ExprPtr> guards_;
+    double start_ = 0, dt_ = 1;  // the time frame, for values at the start  // conditions of the branches hoist() is in
 };
 
 // ---------------------------------------------------------------- rewriting
@@ -266,6 +269,49 @@ ExprPtr Translator::delay(ExprPtr input, ExprPtr delayTime, ExprPtr init, int or
         in = out;
     }
     return out;
+}
+
+bool Translator::valueAtStart(const ExprPtr& e, double& out, int depth, bool timed) const {
+    if (!e || depth > 50) return false;
+    double a = 0, b = 0;
+    switch (e->kind) {
+        case Kind::Number: out = e->number; return true;
+        case Kind::Name: {
+            const std::string key = nameKey(e->text);
+            if (timed && (key == "time" || key == "initial_time" || key == "starttime")) {
+                out = start_;
+                return true;
+            }
+            for (const auto& v : m_.variables)
+                if (nameKey(v.name) == key && v.kind == VariableKind::Aux && !v.gf && e->args.empty())
+                    return valueAtStart(v.eqn, out, depth + 1, timed);
+            return false;
+        }
+        case Kind::Unary:
+            if (e->text != "-" || !valueAtStart(e->args[0], a, depth + 1, timed)) return false;
+            out = -a;
+            return true;
+        case Kind::Binary:
+            if (!valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed)) return false;
+            if (e->text == "+") out = a + b;
+            else if (e->text == "-") out = a - b;
+            else if (e->text == "*") out = a * b;
+            else if (e->text == "/" && b != 0) out = a / b;
+            else return false;
+            return true;
+        case Kind::Call: {
+            const std::string f = upperKey(e->text);
+            if (e->args.size() != 2 || !valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed))
+                return false;
+            if (f == "STEP" && !timed) return false;
+            if (f == "STEP") out = start_ + dt_ / 2 > b ? a : 0;  // as the translated STEP reads it
+            else if (f == "MIN") out = std::min(a, b);
+            else if (f == "MAX") out = std::max(a, b);
+            else return false;
+            return true;
+        }
+        default: return false;
+    }
 }
 
 ExprPtr Translator::condition(const ExprPtr& e) {
@@ -507,10 +553,17 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
         want(3, 4);
         const bool xmile = f == "SMTHN" || f == "DELAYN";
         const ExprPtr orderArg = xmile ? e->args[2] : (n == 4 ? e->args[3] : nullptr);
-        if (!orderArg || orderArg->kind != Kind::Number || orderArg->number < 1 || orderArg->number > 50 ||
-            orderArg->number != std::floor(orderArg->number))
-            refuse("n-th order delays", f + " needs a whole number from 1 to 50 as its order");
-        const int order = static_cast<int>(orderArg->number);
+        // The order is fixed when the run starts: its value then.
+        double orderValue = 0;
+        // A delay whose order changes during the run is not a chain of fixed stages.
+        const bool smoothing = f == "SMOOTH_N" || f == "SMTHN";
+        if (!orderArg || !valueAtStart(orderArg, orderValue, 0, smoothing) || orderValue < 1 || orderValue > 50 ||
+            orderValue != std::floor(orderValue))
+            refuse("n-th order delays", f + " needs a whole number from 1 to 50 as its order when the run starts");
+        if (orderArg->kind != Kind::Number)
+            findings_.push_back("Warning: the order of " + f + " in '" + current_->display + "' is its value at the start, " +
+                                numberText(orderValue));
+        const int order = static_cast<int>(orderValue);
         ExprPtr init = xmile ? (n == 4 ? arg(3) : nullptr) : arg(2);
         ++expansions_[f + " as state elements"];
         if (f == "SMOOTH_N" || f == "SMTHN") return smooth(arg(0), arg(1), init, order);
@@ -977,9 +1030,9 @@ ImportResult Translator::run() {
     constantValue(specs.startName, specs.start);
     constantValue(specs.stopName, specs.stop);
     constantValue(specs.dtName, specs.dt);
-    r.start = specs.start;
+    r.start = start_ = specs.start;
     r.stop = specs.stop;
-    r.dt = specs.dt;
+    r.dt = dt_ = specs.dt;
     rep << "Sim specs: start " << numberText(specs.start) << ", stop " << numberText(specs.stop) << ", dt "
         << numberText(specs.dt) << ", method " << specs.method << "\n";
     if (!(specs.dt > 0) || !(specs.stop >= specs.start))
