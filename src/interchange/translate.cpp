@@ -439,6 +439,9 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
     if (f == "MIN" || f == "MAX") {
         if (n != 2) refuse("arrays", f + " of one argument works on arrays, which are not supported");
         ExprPtr a = arg(0), b = arg(1);
+        // Each operand is written twice: a formula in an element of its own, so that nested MINs stay small.
+        if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper(f == "MIN" ? "min" : "max", a));
+        if (b->kind != Kind::Name && b->kind != Kind::Number) b = nameRef(helper(f == "MIN" ? "min" : "max", b));
         ++expansions_["MIN and MAX as conditionals"];
         return iff(bin(f == "MIN" ? "<" : ">", a, b), a, b);
     }
