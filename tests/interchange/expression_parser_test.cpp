@@ -69,7 +69,6 @@ TEST(ExpressionParser, Errors) {
         {"a +", Dialect::Xmile, "the equation ends early"},
         {"(a + b", Dialect::Xmile, "')' expected"},
         {"IF a THEN b", Dialect::Xmile, "ELSE expected"},
-        {Dialect::Mdl, "subscripts"},
         {"\"open", Dialect::Mdl, "unclosed quoted name"},
         {"a ; b", Dialect::Xmile, "unexpected character ';'"},
     };
