@@ -372,6 +372,30 @@ private:
         return base;
     }
 
+    // The subscripts of a reference, after its "[": names (with a "!" or "*"
+    // for a whole dimension) separated by commas, up to "]".
+    std::vector<ExprPtr> subscripts() {
+        const auto close = s_.find(']', p_);
+        if (close == std::string::npos) throw ParseError("']' expected");
+        std::vector<ExprPtr> out;
+        std::size_t b = p_;
+        for (std::size_t i = p_; i <= close; ++i) {
+            if (i < close && s_[i] != ',') continue;
+            std::string sub;
+            for (std::size_t k = b; k < i; ++k)
+                if (s_[k] != '\\' && s_[k] != '\n' && s_[k] != '\r') sub += s_[k];
+            const auto f = sub.find_first_not_of(" \t");
+            if (f == std::string::npos) throw ParseError("an empty subscript");
+            sub = sub.substr(f, sub.find_last_not_of(" \t") - f + 1);
+            if (sub.size() >= 2 && sub.front() == '"' && sub.back() == '"') sub = sub.substr(1, sub.size() - 2);
+            out.push_back(Expr::name(sub));
+            b = i + 1;
+        }
+        p_ = close + 1;
+        next();
+        return out;
+    }
+
     std::vector<ExprPtr> arguments() {
         std::vector<ExprPtr> args;
         next();  // (
@@ -436,7 +460,11 @@ private:
                 const std::string name = tok_.text;
                 const bool quoted = tok_.quoted;
                 next();
-                if (tok_.kind == Token::Kind::LBracket) throw ParseError("subscripts");
+                if (tok_.kind == Token::Kind::LBracket) {
+                    ExprPtr ref = Expr::name(name);
+                    ref->args = subscripts();
+                    return ref;
+                }
                 if (tok_.kind == Token::Kind::LParen && !quoted) {
                     std::string f;
                     for (char c : name) f += c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -40,8 +40,11 @@ bool isImportable(const std::string& path) {
 
 ImportResult importText(const std::string& text, const std::string& path) {
     const std::string e = lowerExtension(path);
-    if (e == ".mdl") return translate(readMdl(text, baseName(path)));
-    if (e == ".xmile" || e == ".stmx") return translate(readXmile(text, baseName(path)));
+    if (e == ".mdl" || e == ".xmile" || e == ".stmx") {
+        ModelDescription m = e == ".mdl" ? readMdl(text, baseName(path)) : readXmile(text, baseName(path));
+        flattenArrays(m);
+        return translate(m);
+    }
     return refusedWith(path, "the file is neither XMILE (.xmile, .stmx) nor .mdl");
 }
 

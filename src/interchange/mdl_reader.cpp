@@ -106,6 +106,101 @@ std::vector<std::string> sketchFields(const std::string& line) {
     return out;
 }
 
+// A constant list of a subscripted variable: numbers separated by "," and ";".
+bool numberList(const std::string& text, std::vector<double>& out) {
+    if (text.find_first_of(",;") == std::string::npos) return false;
+    std::vector<double> values;
+    std::string item;
+    auto flush = [&] {
+        std::string t;
+        for (char c : item)
+            if (!std::isspace(static_cast<unsigned char>(c)) && c != '\\') t += c;
+        item.clear();
+        if (t.empty()) return true;
+        char* e = nullptr;
+        const double v = std::strtod(t.c_str(), &e);
+        if (!e || *e != 0) return false;
+        values.push_back(v);
+        return true;
+    };
+    for (char c : text) {
+        if (c == ',' || c == ';') {
+            if (!flush()) return false;
+        } else {
+            item += c;
+        }
+    }
+    if (!flush()) return false;
+    out = std::move(values);
+    return true;
+}
+
+// "name: a, b, (c1-c3) -> other" (the elements; other dimensions' elements
+// where one is named) or "name <-> other" (the same elements).
+void readDimension(ModelDescription& m, const std::string& name, const std::string& def, int line) {
+    Dimension d;
+    d.name = name;
+    d.location = "line " + std::to_string(line);
+    std::string body = def;
+    if (body.rfind("<->", 0) == 0) {
+        const std::string other = nameKey(trimmed(body.substr(3)));
+        for (const auto& o : m.dimensions)
+            if (nameKey(o.name) == other) d.elements = o.elements;
+        d.mapsTo = trimmed(body.substr(3));
+        if (d.elements.empty()) {
+            refuse(m, "arrays", displayName(name), line, "the dimension '" + displayName(d.mapsTo) + "' is not defined before");
+            return;
+        }
+        m.dimensions.push_back(d);
+        return;
+    }
+    body = body.substr(1);
+    if (const auto arrow = body.find("->"); arrow != std::string::npos) {
+        d.mapsTo = trimmed(body.substr(arrow + 2));
+        if (const auto paren = d.mapsTo.find('('); paren != std::string::npos) d.mapsTo.clear();  // mapped element by element
+        body = body.substr(0, arrow);
+    }
+    for (const auto& [piece, at] : splitOutsideQuotes(joined(body), ',')) {
+        std::string t;
+        for (char c : piece)
+            if (c != '\\' && c != '\n' && c != '\r' && c != '\t') t += c;
+        t = trimmed(t);
+        if (t.empty()) continue;
+        if (t.front() == '(' && t.back() == ')') {
+            // A numbered range "(a1-a5)".
+            const std::string inner = t.substr(1, t.size() - 2);
+            const auto dash = inner.find('-');
+            auto split = [](const std::string& x, std::string& prefix, long& n) {
+                std::size_t k = x.size();
+                while (k > 0 && std::isdigit(static_cast<unsigned char>(x[k - 1]))) --k;
+                prefix = x.substr(0, k);
+                n = k < x.size() ? std::atol(x.c_str() + k) : -1;
+            };
+            std::string p1, p2;
+            long a = -1, b = -1;
+            if (dash != std::string::npos) {
+                split(trimmed(inner.substr(0, dash)), p1, a);
+                split(trimmed(inner.substr(dash + 1)), p2, b);
+            }
+            if (dash == std::string::npos || p1 != p2 || a < 0 || b < a || b - a > 10000) {
+                refuse(m, "arrays", displayName(name), line, "the subscript range '" + t + "' cannot be read");
+                return;
+            }
+            for (long k = a; k <= b; ++k) d.elements.push_back(p1 + std::to_string(k));
+            continue;
+        }
+        if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+        bool sub = false;
+        for (const auto& o : m.dimensions)
+            if (nameKey(o.name) == nameKey(t)) {
+                d.elements.insert(d.elements.end(), o.elements.begin(), o.elements.end());
+                sub = true;
+            }
+        if (!sub) d.elements.push_back(t);
+    }
+    m.dimensions.push_back(d);
+}
+
 void readSketch(ModelDescription& m, const std::string& sketch) {
     std::map<std::string, std::size_t> byKey;
     for (std::size_t i = 0; i < m.variables.size(); ++i) byKey[nameKey(m.variables[i].name)] = i;
@@ -192,7 +287,8 @@ ModelDescription readMdl(const std::string& fileText, const std::string& sourceN
                 continue;
             }
             if (c == '"') quoted = !quoted;
-            if (!quoted && (c == '=' || c == '(' || c == '[' || c == ':')) break;
+            if (!quoted && (c == '=' || c == '(' || c == '[' || c == ':' || (c == '<' && eq.compare(i, 3, "<->") == 0)))
+                break;
         }
         std::string lhs = trimmed(eq.substr(0, i));
         if (lhs.size() >= 2 && lhs.front() == '"' && lhs.back() == '"') lhs = lhs.substr(1, lhs.size() - 2);
@@ -200,21 +296,44 @@ ModelDescription readMdl(const std::string& fileText, const std::string& sourceN
         v.name = lhs;
         v.location = "line " + std::to_string(line);
         const std::string shown = displayName(lhs);
+        if (i < eq.size() && eq[i] == '[') {
+            // Subscripts of the left side: "name[a, b]".
+            const std::size_t close = eq.find(']', i);
+            if (close == std::string::npos) {
+                refuse(m, "equation syntax", shown, line, "the equation cannot be read: ']' expected");
+                continue;
+            }
+            for (const auto& [sub, at] : splitOutsideQuotes(eq.substr(i + 1, close - i - 1), ',')) {
+                std::string t = trimmed(sub);
+                if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+                v.subscripts.push_back(t);
+            }
+            i = close + 1;
+            while (i < eq.size() && std::isspace(static_cast<unsigned char>(eq[i]))) ++i;
+        }
         if (i >= eq.size()) {
             refuse(m, "data variables", shown, line, "data variables (equations without '=') are not supported");
             continue;
         }
         const char sep = eq[i];
-        if (sep == '[') {
-            refuse(m, "arrays", shown, line, "arrays (subscripted variables) are not supported");
+        if (sep == ':' || (sep == '<' && eq.compare(i, 3, "<->") == 0)) {
+            const std::string rest = upper(eq.substr(i));
+            if (rest.rfind(":=", 0) == 0) {
+                refuse(m, "data variables", shown, line, "data equations (':=') are not supported");
+            } else if (rest.rfind(":THE CONDITION:", 0) == 0 || rest.rfind(":TEST INPUT:", 0) == 0) {
+                m.problems.push_back({Problem::Severity::Warning, "reality checks", shown, "line " + std::to_string(line),
+                                      "the reality check '" + shown + "' is not run"});
+            } else if (rest.find(":EXCEPT:") != std::string::npos) {
+                refuse(m, "arrays", shown, line, "subscripts with :EXCEPT: are not supported");
+            } else if (!v.subscripts.empty()) {
+                refuse(m, "arrays", shown, line, "this subscripted definition is not supported");
+            } else {
+                readDimension(m, lhs, eq.substr(i), line);
+            }
             continue;
         }
-        if (sep == ':') {
-            if (i + 1 < eq.size() && eq[i + 1] == '=')
-                refuse(m, "data variables", shown, line, "data equations (':=') are not supported");
-            else  // a subscript range alone changes nothing; subscripted variables are refused
-                m.problems.push_back({Problem::Severity::Warning, "arrays", shown, "line " + std::to_string(line),
-                                      "the subscript range '" + shown + "' is not used by the translation"});
+        if (sep == '[' || (sep == '(' && !v.subscripts.empty())) {
+            refuse(m, "arrays", shown, line, "subscripted lookups are not supported");
             continue;
         }
         try {
@@ -245,6 +364,11 @@ ModelDescription readMdl(const std::string& fileText, const std::string& sourceN
             if (ur.find(":INTERPOLATE:") != std::string::npos || ur.find(":RAW:") != std::string::npos ||
                 ur.find(":HOLD BACKWARD:") != std::string::npos || ur.find(":LOOK FORWARD:") != std::string::npos) {
                 refuse(m, "data variables", shown, line, "data variables are not supported");
+                continue;
+            }
+            if (!v.subscripts.empty() && numberList(rhs, v.values)) {
+                v.kind = VariableKind::Aux;
+                m.variables.push_back(std::move(v));
                 continue;
             }
             ExprPtr e = parseExpression(rhs, Dialect::Mdl);

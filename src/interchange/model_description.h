@@ -28,7 +28,7 @@ struct Expr {
     enum class Kind { Number, Name, Unary, Binary, Call, If, Lookup };
     Kind kind = Kind::Number;
     double number = 0;
-    // Name: the name as written; Unary/Binary: the operator ("-", "+", "not",
+    // Name: the name as written, its subscripts (if any) as Name args; Unary/Binary: the operator ("-", "+", "not",
     // "+", "-", "*", "/", "^", "mod", "=", "<>", "<", ">", "<=", ">=", "and",
     // "or"); Call: the function name in upper case with blanks as "_".
     std::string text;
@@ -57,6 +57,18 @@ struct Variable {
     std::optional<GraphicalFunction> gf;  // applied to eqn (or called by name)
     std::string location;   // "line 12" or an element path
     std::optional<Point> position;  // from the view or sketch
+    // Arrays: the subscripts of the left side (dimensions or elements), and a
+    // constant list given for them ("1, 2; 3, 4"), row by row.
+    std::vector<std::string> subscripts;
+    std::vector<double> values;
+};
+
+// A dimension (.mdl subscript range, XMILE dim): its elements in order.
+struct Dimension {
+    std::string name;
+    std::vector<std::string> elements;
+    std::string mapsTo;  // a dimension its elements correspond to by position
+    std::string location;
 };
 
 struct Problem {
@@ -84,6 +96,7 @@ struct ModelDescription {
     bool flowsNonNegative = false;
     bool stocksNonNegative = false;
     std::vector<Variable> variables;
+    std::vector<Dimension> dimensions;
     std::vector<Problem> problems;
     // Links drawn in the view or sketch (from, to), by source names.
     std::vector<std::pair<std::string, std::string>> connectors;

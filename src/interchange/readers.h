@@ -15,4 +15,9 @@ ModelDescription readXmile(const std::string& text, const std::string& sourceNam
 // A .mdl text model: the equations up to the sketch, and the sketch's positions.
 ModelDescription readMdl(const std::string& text, const std::string& sourceName);
 
+// Subscripted variables as one scalar variable per element ("name[a,b]"),
+// sums and the like over dimensions as sums of elements; what cannot be
+// resolved lands in the problems. A model without arrays is left as it is.
+void flattenArrays(ModelDescription& model);
+
 }  // namespace quelta::interchange

@@ -62,6 +62,7 @@ std::string upperKey(const std::string& f) {
     return r;
 }
 
+std::string numberText(double v);
 ExprPtr num(double v) { return Expr::number_(v); }
 ExprPtr nameRef(const std::string& key) { return Expr::name(key); }
 ExprPtr bin(const char* op, ExprPtr a, ExprPtr b) { return Expr::binary(op, std::move(a), std::move(b)); }
@@ -133,6 +134,7 @@ private:
     ExprPtr smooth(ExprPtr input, ExprPtr delay, ExprPtr init, int order);
     ExprPtr delay(ExprPtr input, ExprPtr delay, ExprPtr init, int order);
     ExprPtr condition(const ExprPtr& e);  // a value used as a truth value
+    bool valueAtStart(const ExprPtr& e, double& out, int depth, bool timed = true) const;
 
     // --- later steps
     void classify();
@@ -156,6 +158,8 @@ private:
     std::string currentKey_;
     std::vector<std::string> findings_;
     std::map<std::string, int> expansions_;
+    std::vector<ExprPtr> guards_;
+    double start_ = 0, dt_ = 1;  // the time frame, for values at the start  // conditions of the branches hoist() is in
 };
 
 // ---------------------------------------------------------------- rewriting
@@ -199,8 +203,31 @@ ExprPtr Translator::power(ExprPtr a, ExprPtr b) {
             return fn("sqrt", a);
         }
     }
-    ++expansions_["^ as exp(b*ln(a)) (a conditional for a = 0)"];
-    return iff(bin("=", a, num(0)), num(0), fn("exp", bin("*", b, fn("ln", a))));
+    if (b->kind == Kind::Number && b->number == std::floor(b->number) && std::fabs(b->number) < 1e15) {
+        // A large whole exponent: through the magnitude, the sign kept for odd powers.
+        ++expansions_["^ with a large whole exponent as exp(b*ln(|a|))"];
+        if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper("base", a));
+        ExprPtr mag = fn("exp", bin("*", b, fn("ln", fn("abs", a))));
+        if (std::fmod(b->number, 2.0) != 0) mag = iff(bin("<", a, num(0)), bin("-", num(0), mag), mag);
+        return iff(bin("=", a, num(0)), b->number > 0 ? num(0) : bin("/", num(1), a), mag);
+    }
+    if (b->kind == Kind::Number) {
+        ++expansions_["^ as exp(b*ln(a)) (a conditional for a = 0)"];
+        return iff(bin("=", a, num(0)), num(0), fn("exp", bin("*", b, fn("ln", a))));
+    }
+    // An exponent known only when the model runs: a negative base is taken
+    // to a whole power through its magnitude, as pow() does.
+    ++expansions_["^ as exp(b*ln(a)) (conditionals for a <= 0)"];
+    if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper("base", a));
+    if (b->kind != Kind::Name) b = nameRef(helper("exponent", b));
+    // 0-x rather than -x: the evaluator reads no sign before a function's argument or a conditional's branch.
+    ExprPtr byMagnitude = fn("exp", bin("*", b, fn("ln", bin("-", num(0), a))));
+    ExprPtr negative = iff(bin("=", fn("int", b), b),
+                           iff(bin("=", bin("*", fn("int", bin("/", b, num(2))), num(2)), b), byMagnitude,
+                               bin("-", num(0), byMagnitude)),
+                           fn("exp", bin("*", b, fn("ln", a))));
+    return iff(bin(">", a, num(0)), fn("exp", bin("*", b, fn("ln", a))),
+               iff(bin("=", a, num(0)), iff(bin("=", b, num(0)), num(1), num(0)), negative));
 }
 
 ExprPtr Translator::stateOf(const std::string& suffix, ExprPtr init, ExprPtr rate) {
@@ -242,6 +269,49 @@ ExprPtr Translator::delay(ExprPtr input, ExprPtr delayTime, ExprPtr init, int or
         in = out;
     }
     return out;
+}
+
+bool Translator::valueAtStart(const ExprPtr& e, double& out, int depth, bool timed) const {
+    if (!e || depth > 50) return false;
+    double a = 0, b = 0;
+    switch (e->kind) {
+        case Kind::Number: out = e->number; return true;
+        case Kind::Name: {
+            const std::string key = nameKey(e->text);
+            if (timed && (key == "time" || key == "initial_time" || key == "starttime")) {
+                out = start_;
+                return true;
+            }
+            for (const auto& v : m_.variables)
+                if (nameKey(v.name) == key && v.kind == VariableKind::Aux && !v.gf && e->args.empty())
+                    return valueAtStart(v.eqn, out, depth + 1, timed);
+            return false;
+        }
+        case Kind::Unary:
+            if (e->text != "-" || !valueAtStart(e->args[0], a, depth + 1, timed)) return false;
+            out = -a;
+            return true;
+        case Kind::Binary:
+            if (!valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed)) return false;
+            if (e->text == "+") out = a + b;
+            else if (e->text == "-") out = a - b;
+            else if (e->text == "*") out = a * b;
+            else if (e->text == "/" && b != 0) out = a / b;
+            else return false;
+            return true;
+        case Kind::Call: {
+            const std::string f = upperKey(e->text);
+            if (e->args.size() != 2 || !valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed))
+                return false;
+            if (f == "STEP" && !timed) return false;
+            if (f == "STEP") out = start_ + dt_ / 2 > b ? a : 0;  // as the translated STEP reads it
+            else if (f == "MIN") out = std::min(a, b);
+            else if (f == "MAX") out = std::max(a, b);
+            else return false;
+            return true;
+        }
+        default: return false;
+    }
 }
 
 ExprPtr Translator::condition(const ExprPtr& e) {
@@ -369,6 +439,9 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
     if (f == "MIN" || f == "MAX") {
         if (n != 2) refuse("arrays", f + " of one argument works on arrays, which are not supported");
         ExprPtr a = arg(0), b = arg(1);
+        // Each operand is written twice: a formula in an element of its own, so that nested MINs stay small.
+        if (a->kind != Kind::Name && a->kind != Kind::Number) a = nameRef(helper(f == "MIN" ? "min" : "max", a));
+        if (b->kind != Kind::Name && b->kind != Kind::Number) b = nameRef(helper(f == "MIN" ? "min" : "max", b));
         ++expansions_["MIN and MAX as conditionals"];
         return iff(bin(f == "MIN" ? "<" : ">", a, b), a, b);
     }
@@ -435,9 +508,12 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
             ++expansions_["PULSE as a conditional"];
             ExprPtr since = bin("-", nameRef(kTime), first);
             ExprPtr hit = bin("<", fn("abs", since), half);
-            if (n == 3) {
+            // An interval of 0 or less (as a number): one pulse.
+            if (n == 3 && !(e->args[2]->kind == Kind::Number && e->args[2]->number <= 0)) {
                 ExprPtr interval = arg(2);
-                ExprPtr k = nameRef(helper("pulse_count", floorOf(bin("+", bin("/", since, interval), num(0.5)))));
+                // Counted only for a positive interval (0 or less: one pulse).
+                ExprPtr k = nameRef(helper("pulse_count", iff(bin(">", interval, num(0)),
+                                                             floorOf(bin("+", bin("/", since, interval), num(0.5))), num(0))));
                 ExprPtr near = bin("<", fn("abs", bin("-", since, bin("*", interval, k))), half);
                 hit = Expr::binary("or", hit, Expr::binary("and", bin(">", since, neg(half)),
                                                            Expr::binary("and", bin(">", interval, num(0)), near)));
@@ -480,10 +556,17 @@ ExprPtr Translator::rewriteCall(const ExprPtr& e) {
         want(3, 4);
         const bool xmile = f == "SMTHN" || f == "DELAYN";
         const ExprPtr orderArg = xmile ? e->args[2] : (n == 4 ? e->args[3] : nullptr);
-        if (!orderArg || orderArg->kind != Kind::Number || orderArg->number < 1 || orderArg->number > 50 ||
-            orderArg->number != std::floor(orderArg->number))
-            refuse("n-th order delays", f + " needs a whole number from 1 to 50 as its order");
-        const int order = static_cast<int>(orderArg->number);
+        // The order is fixed when the run starts: its value then.
+        double orderValue = 0;
+        // A delay whose order changes during the run is not a chain of fixed stages.
+        const bool smoothing = f == "SMOOTH_N" || f == "SMTHN";
+        if (!orderArg || !valueAtStart(orderArg, orderValue, 0, smoothing) || orderValue < 1 || orderValue > 50 ||
+            orderValue != std::floor(orderValue))
+            refuse("n-th order delays", f + " needs a whole number from 1 to 50 as its order when the run starts");
+        if (orderArg->kind != Kind::Number)
+            findings_.push_back("Warning: the order of " + f + " in '" + current_->display + "' is its value at the start, " +
+                                numberText(orderValue));
+        const int order = static_cast<int>(orderValue);
         ExprPtr init = xmile ? (n == 4 ? arg(3) : nullptr) : arg(2);
         ++expansions_[f + " as state elements"];
         if (f == "SMOOTH_N" || f == "SMTHN") return smooth(arg(0), arg(1), init, order);
@@ -646,14 +729,22 @@ ExprPtr Translator::hoist(const ExprPtr& e, bool root, const std::string& owner,
             h.origin = origin;
             h.location = location;
             ExprPtr body = hoist(node, true, key, init);
+            // Out of a branch, it is computed only where the branch would be, so
+            // that what the branch's condition guards against (a division by
+            // zero, a logarithm of 0) stays guarded.
+            // Nested rather than joined with "and", which reads both sides.
+            for (std::size_t i = guards_.size(); i-- > 0;) body = iff(guards_[i], body, num(0));
             nodes_[index_[key]].expr = body;
             ++expansions_["conditionals inside formulas as elements of their own"];
             return nameRef(key);
         }
         auto c = std::make_shared<Expr>(*node);
         c->args[0] = hoistCondition(c->args[0], owner, init);
+        guards_.push_back(c->args[0]);
         c->args[1] = hoist(c->args[1], true, owner, init);
+        guards_.back() = Expr::unary("not", c->args[0]);
         c->args[2] = hoist(c->args[2], true, owner, init);
+        guards_.pop_back();
         return c;
     }
     if (e->args.empty()) return e;
@@ -942,9 +1033,9 @@ ImportResult Translator::run() {
     constantValue(specs.startName, specs.start);
     constantValue(specs.stopName, specs.stop);
     constantValue(specs.dtName, specs.dt);
-    r.start = specs.start;
+    r.start = start_ = specs.start;
     r.stop = specs.stop;
-    r.dt = specs.dt;
+    r.dt = dt_ = specs.dt;
     rep << "Sim specs: start " << numberText(specs.start) << ", stop " << numberText(specs.stop) << ", dt "
         << numberText(specs.dt) << ", method " << specs.method << "\n";
     if (!(specs.dt > 0) || !(specs.stop >= specs.start))

@@ -134,8 +134,51 @@ void readVariable(ModelDescription& m, const pugi::xml_node& n) {
     v.kind = kind == "stock" ? VariableKind::Stock : kind == "flow" ? VariableKind::Flow
            : kind == "gf"  ? VariableKind::Lookup : VariableKind::Aux;
     const std::string shown = displayName(v.name);
-    if (child(n, "dimensions") || child(n, "element")) {
-        refuse(m, "arrays", shown, v.location, "arrays (subscripted variables) are not supported");
+    if (const auto dims = child(n, "dimensions")) {
+        for (pugi::xml_node d : dims.children())
+            if (d.type() == pugi::node_element && is(d, "dim")) v.subscripts.push_back(d.attribute("name").value());
+        if (v.subscripts.empty()) {
+            refuse(m, "arrays", shown, v.location, "the array names no dimension");
+            return;
+        }
+        // Element by element: one variable for each <element>, the rest of the definition shared.
+        bool any = false;
+        for (pugi::xml_node e : n.children()) {
+            if (e.type() != pugi::node_element || !is(e, "element")) continue;
+            any = true;
+            pugi::xml_document one;
+            pugi::xml_node copy = one.append_copy(n);
+            while (pugi::xml_node x = child(copy, "element")) copy.remove_child(x);
+            copy.remove_child(child(copy, "dimensions"));
+            for (const char* part : {"eqn", "gf"}) {
+                if (const auto own = child(e, part)) {
+                    copy.remove_child(child(copy, part));
+                    copy.append_copy(own);
+                }
+            }
+            const std::size_t before = m.variables.size();
+            readVariable(m, copy);
+            if (m.variables.size() == before) continue;
+            Variable& added = m.variables.back();
+            added.location = pathOf(e);
+            std::string subs = e.attribute("subscript").value();
+            std::size_t at = 0;
+            while (at <= subs.size()) {
+                const auto comma = subs.find(',', at);
+                added.subscripts.push_back(trimmed(subs.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+        }
+        if (any) return;
+        int equations = 0;
+        for (pugi::xml_node e : n.children()) equations += e.type() == pugi::node_element && is(e, "eqn");
+        if (equations > 1) {
+            refuse(m, "arrays", shown, v.location, "the array has several equations but no <element> for each");
+            return;
+        }
+    } else if (child(n, "element")) {
+        refuse(m, "arrays", shown, v.location, "array elements without dimensions");
         return;
     }
     for (const char* c : {"conveyor", "queue"})
@@ -153,6 +196,11 @@ void readVariable(ModelDescription& m, const pugi::xml_node& n) {
                 // Drawings made without equations: 0, as the tools that wrote them start them.
                 m.problems.push_back({Problem::Severity::Warning, "empty equation", shown, v.location,
                                       "'" + shown + "' has no equation; it is taken as 0"});
+                v.eqn = Expr::number_(0);
+            } else if (!v.subscripts.empty() && v.equation.find(',') != std::string::npos &&
+                       v.equation.find('(') == std::string::npos) {
+                // A constant list for the elements (some writers put one in the equation).
+                v.values = numberList(v.equation, ',');
                 v.eqn = Expr::number_(0);
             } else {
                 v.eqn = parseExpression(v.equation, Dialect::Xmile);
@@ -179,6 +227,84 @@ void readVariable(ModelDescription& m, const pugi::xml_node& n) {
                      (v.kind == VariableKind::Flow && m.flowsNonNegative)))
         v.nonNegative = true;
     m.variables.push_back(std::move(v));
+}
+
+// Names of a module's variables given the module's prefix; connected inputs
+// as the variables they are connected to.
+ExprPtr renamed(const ExprPtr& e, const std::map<std::string, std::string>& names) {
+    if (!e) return e;
+    auto c = std::make_shared<Expr>(*e);
+    if (e->kind == Expr::Kind::Name || e->kind == Expr::Kind::Call) {
+        const auto it = names.find(nameKey(e->text));
+        if (it != names.end()) c->text = it->second;
+    }
+    for (auto& a : c->args) a = renamed(a, names);
+    return c;
+}
+
+void readVariables(ModelDescription& m, const pugi::xml_node& model, const std::vector<pugi::xml_node>& models,
+                   const std::string& prefix, int depth);
+
+// A module: the variables of its model, each named "module.variable", its
+// inputs replaced by what they are connected to.
+void readModule(ModelDescription& m, const pugi::xml_node& mod, const std::vector<pugi::xml_node>& models,
+                const std::string& prefix, int depth) {
+    const std::string name = mod.attribute("name").value();
+    const std::string modelName = mod.attribute("model") ? mod.attribute("model").value() : name;
+    pugi::xml_node model;
+    for (const auto& c : models)
+        if (c.attribute("name") && nameKey(c.attribute("name").value()) == nameKey(modelName)) model = c;
+    if (!model || depth > 16) {
+        refuse(m, "modules", name, pathOf(mod), model ? "modules nest too deeply" : "the module's model '" + modelName + "' is not in the file");
+        return;
+    }
+    std::map<std::string, std::string> connected;
+    for (pugi::xml_node c : mod.children()) {
+        if (c.type() != pugi::node_element || !is(c, "connect")) continue;
+        std::string from = c.attribute("from").value();
+        if (!from.empty() && from[0] == '.') from = from.substr(1);
+        std::string to = c.attribute("to").value();
+        if (nameKey(to).rfind(nameKey(name) + ".", 0) == 0) to = to.substr(name.size() + 1);  // "module.input"
+        connected[nameKey(to)] = prefix + from;
+    }
+    ModelDescription sub;
+    sub.stocksNonNegative = m.stocksNonNegative;
+    sub.flowsNonNegative = m.flowsNonNegative;
+    readVariables(sub, model, models, prefix + name + ".", depth + 1);
+    std::map<std::string, std::string> names = connected;
+    // The sub-model's variables were read with their own names; prefix them.
+    for (auto& v : sub.variables)
+        if (!connected.count(nameKey(v.name))) names.emplace(nameKey(v.name), prefix + name + "." + v.name);
+    for (auto& v : sub.variables) {
+        if (connected.count(nameKey(v.name))) continue;
+        v.name = names[nameKey(v.name)];
+        v.eqn = renamed(v.eqn, names);
+        v.rate = renamed(v.rate, names);
+        for (auto* flows : {&v.inflows, &v.outflows})
+            for (auto& f : *flows)
+                if (const auto it = names.find(nameKey(f)); it != names.end()) f = it->second;
+        m.variables.push_back(std::move(v));
+    }
+    // What the inputs' own equations say does not matter: they are replaced.
+    for (const auto& p : sub.problems)
+        if (!connected.count(nameKey(p.variable))) m.problems.push_back(p);
+    m.dimensions.insert(m.dimensions.end(), sub.dimensions.begin(), sub.dimensions.end());
+}
+
+void readVariables(ModelDescription& m, const pugi::xml_node& model, const std::vector<pugi::xml_node>& models,
+                   const std::string& prefix, int depth) {
+    // Older files hold the variables directly in the model.
+    const pugi::xml_node vars = child(model, "variables") ? child(model, "variables") : model;
+    for (pugi::xml_node n : vars.children()) {
+        if (n.type() != pugi::node_element) continue;
+        if (is(n, "stock") || is(n, "flow") || is(n, "aux") || is(n, "gf")) {
+            readVariable(m, n);
+        } else if (is(n, "module")) {
+            readModule(m, n, models, prefix, depth);
+        } else if (is(n, "group")) {
+            continue;
+        }
+    }
 }
 
 }  // namespace
@@ -224,18 +350,23 @@ ModelDescription readXmile(const std::string& text, const std::string& sourceNam
         if (c.type() == pugi::node_element && is(c, "macro"))
             refuse(m, "macros", c.attribute("name").value(), pathOf(c), "macros are not supported");
     if (const auto s = child(main, "sim_specs")) readSpecs(m, s);
-    // Older files hold the variables directly in the model.
-    const pugi::xml_node vars = child(main, "variables") ? child(main, "variables") : main;
-    for (pugi::xml_node n : vars.children()) {
-        if (n.type() != pugi::node_element) continue;
-        if (is(n, "stock") || is(n, "flow") || is(n, "aux") || is(n, "gf")) {
-            readVariable(m, n);
-        } else if (is(n, "module")) {
-            refuse(m, "modules", n.attribute("name").value(), pathOf(n), "modules are not supported");
-        } else if (is(n, "group")) {
-            continue;
+    if (const auto dims = child(root, "dimensions")) {
+        for (pugi::xml_node d : dims.children()) {
+            if (d.type() != pugi::node_element || !is(d, "dim")) continue;
+            Dimension dim;
+            dim.name = d.attribute("name").value();
+            dim.location = pathOf(d);
+            for (pugi::xml_node e : d.children())
+                if (e.type() == pugi::node_element && is(e, "elem")) dim.elements.push_back(e.attribute("name").value());
+            const long size = std::atol(d.attribute("size").value());
+            if (dim.elements.empty() && size > 0 && size <= 100000)
+                for (long k = 1; k <= size; ++k) dim.elements.push_back(std::to_string(k));
+            m.dimensions.push_back(dim);
         }
     }
+    // Older files hold the variables directly in the model.
+    const pugi::xml_node vars = child(main, "variables") ? child(main, "variables") : main;
+    readVariables(m, main, models, "", 0);
     // Positions of older files: a <display> inside each variable.
     for (pugi::xml_node n : vars.children()) {
         const pugi::xml_node d = child(n, "display");

@@ -299,6 +299,12 @@ void tsimform::createMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addActions({Open1, Save1, Luvotp1});
+    // Models of other tools as schemes, when the program has the importer.
+    if (const auto* openAsScheme = ChildWindowRegistry::instance().command(QStringLiteral("openasscheme"))) {
+        QAction* item = file->addAction(QStringLiteral("Open as Scheme"));
+        item->setObjectName(QStringLiteral("OpenAsScheme1"));
+        connect(item, &QAction::triggered, this, [this, openAsScheme] { (*openAsScheme)(*this); });
+    }
     file->addSeparator();
     file->addActions({PrinterSetup1, Print1});
     menuBar()->addMenu(QStringLiteral("Text Model"))->addActions({newtextwindow, newopentextwindow});

@@ -69,7 +69,6 @@ TEST(ExpressionParser, Errors) {
         {"a +", Dialect::Xmile, "the equation ends early"},
         {"(a + b", Dialect::Xmile, "')' expected"},
         {"IF a THEN b", Dialect::Xmile, "ELSE expected"},
-        {"x[1] + 2", Dialect::Mdl, "subscripts"},
         {"\"open", Dialect::Mdl, "unclosed quoted name"},
         {"a ; b", Dialect::Xmile, "unexpected character ';'"},
     };
@@ -101,4 +100,13 @@ TEST(ExpressionParser, NameKeys) {
     EXPECT_EQ(nameKey("\"Teacup_Temperature\""), "teacup_temperature");
     EXPECT_EQ(nameKey("Stock with \\n Newline"), "stock_with_newline");
     EXPECT_EQ(displayName("Stock\nwith   blanks"), "Stock with blanks");
+}
+
+// Subscripts are read as the reference's arguments; the flattening resolves them.
+TEST(ExpressionParser, Subscripts) {
+    const ExprPtr e = parseExpression("x[a, b!] + 2", Dialect::Mdl);
+    ASSERT_EQ(e->args[0]->kind, Expr::Kind::Name);
+    ASSERT_EQ(e->args[0]->args.size(), 2u);
+    EXPECT_EQ(e->args[0]->args[1]->text, "b!");
+    EXPECT_THROW(parseExpression("x[a + 2", Dialect::Mdl), ParseError);
 }

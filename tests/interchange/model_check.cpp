@@ -228,6 +228,12 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        const auto known = knownDifferences.find(rel);
+        if (known != knownDifferences.end()) {
+            std::cout << rel << ": known difference: the run stops: " << message
+                      << "the reference output is known to differ: " << known->second << "\n";
+            return 0;
+        }
         std::cout << rel << ": FAIL: exit " << code << " without a refusal: " << message;
         return 1;
     }

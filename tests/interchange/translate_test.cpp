@@ -5,6 +5,8 @@
 
 #include "engine/engine.h"
 #include "interchange/import.h"
+#include "interchange/scheme_layout.h"
+#include <map>
 
 using namespace quelta;
 using namespace quelta::interchange;
@@ -187,4 +189,35 @@ TEST(Translate, LenientXmile) {
     EXPECT_EQ(run.value("s", 2), 4);
     ASSERT_TRUE(r.elements.back().position.has_value());
     EXPECT_EQ(r.elements.back().position->x, 10);
+}
+
+// An imported model laid out as a scheme passes the completeness check, and
+// its links follow the formulas.
+TEST(SchemeLayout, ImportedModelIsACompleteScheme) {
+    const char* mdl =
+        "Heat Loss = (Teacup Temperature - Room Temperature) / Characteristic Time ~ ~ |\n"
+        "Teacup Temperature = INTEG(-Heat Loss, 180) ~ ~ |\n"
+        "Room Temperature = 70 ~ ~ |\n"
+        "Characteristic Time = 10 ~ ~ |\n"
+        "INITIAL TIME = 0 ~ ~ |\nFINAL TIME = 30 ~ ~ |\nTIME STEP = 0.125 ~ ~ |\nSAVEPER = TIME STEP ~ ~ |\n"
+        "\\\\\\---/// Sketch information\n*View 1\n"
+        "10,1,Teacup Temperature,307,224,40,20,3,3,0,0,0,0,0,0\n"
+        "10,2,Heat Loss,500,230,40,20,8,3,0,0,0,0,0,0\n";
+    const ImportResult r = importText(mdl, "teacup.mdl");
+    ASSERT_FALSE(r.refused) << r.report;
+    scheme::Scheme s = schemeFromImport(r);
+    std::map<std::string, const scheme::TElement*> byName;
+    for (const auto& e : s.Elements) byName[e.VarName] = &e;
+    ASSERT_TRUE(byName.count("teacup_temperature") && byName.count("heat_loss"));
+    EXPECT_EQ(byName["teacup_temperature"]->kind(), scheme::ElementKind::State);
+    EXPECT_EQ(byName["heat_loss"]->kind(), scheme::ElementKind::Intermediate);
+    EXPECT_EQ(byName["room_temperature"]->kind(), scheme::ElementKind::Constant);
+    EXPECT_EQ(byName["teacup_temperature"]->InitialValue, "180");
+    // Positions from the sketch, in the same arrangement.
+    EXPECT_LT(byName["teacup_temperature"]->CenterX, byName["heat_loss"]->CenterX);
+    // The control variables name nothing and are left out.
+    EXPECT_FALSE(byName.count("final_time"));
+    EXPECT_EQ(s.Conections.size(), 4u);
+    s.completenessCheck();
+    EXPECT_TRUE(s.SchemaGood);
 }

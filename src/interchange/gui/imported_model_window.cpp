@@ -9,6 +9,8 @@
 #include "editor/gui/TEditForm.h"
 #include "engine/engine.h"
 #include "interchange/import.h"
+#include "interchange/scheme_layout.h"
+#include "scheme/gui/TSchemaWindow.h"
 #include "platform/child_window.h"
 #include "platform/main_window_services.h"
 
@@ -51,6 +53,34 @@ public:
     }
 };
 
+// File > Open as Scheme: a model of another tool as a scheme window laid out
+// from the file's view (named after the file with .vec, not yet saved), with
+// the import report beside it.
+void openAsScheme(platform::MainWindowServices& main) {
+    const auto choice = main.openDialog(12, QStringLiteral("Open file"), QString());
+    if (!choice) return;
+    const QString path = choice->path;
+    const ImportResult r = importFile(path.toStdString());
+    const QFileInfo info(path);
+    if (auto* report = dynamic_cast<editor::TEditForm*>(main.createChild(QStringLiteral("text")))) {
+        report->RichEdit1->setPlainText(QString::fromStdString(r.report));
+        report->RichEdit1->document()->setModified(false);
+        report->setWindowTitle(QStringLiteral("Quelta - Import report - %1").arg(info.fileName()));
+    }
+    if (r.refused) {
+        main.platform().message(QString::fromStdString(refusalMessage(r)));
+        return;
+    }
+    auto* window = dynamic_cast<scheme::TSchemaWindow*>(main.createChild(QStringLiteral("scheme")));
+    if (!window) return;
+    const QString vec = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".vec");
+    window->scheme = schemeFromImport(r);
+    window->scheme.PathName = vec.toStdString();
+    window->setWindowTitle(scheme::TSchemaWindow::childCaption(vec));
+    window->PaintBox1Paint();
+    main.store().arithmetic = engine::Arithmetic::Double;
+}
+
 }  // namespace
 
 }  // namespace quelta::interchange
@@ -63,4 +93,5 @@ void quelta_register_imported_model_window() {
          [](platform::MainWindowServices& main) -> platform::ChildWindow* {
              return new interchange::ImportedModelWindow(main);
          }});
+    platform::ChildWindowRegistry::instance().addCommand(QStringLiteral("openasscheme"), &interchange::openAsScheme);
 }

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "scheme/gui/TSchemaWindow.h"
 #include "shell_fixture.h"
 
 using namespace quelta;
@@ -54,4 +55,29 @@ TEST_F(ShellTest, RefusedModelShowsItsReportAndTheRefusal) {
     bool reportShown = false;
     for (auto* c : w->childWindows()) reportShown = reportShown || textOf(c).contains(QStringLiteral("Nothing was written"));
     EXPECT_TRUE(reportShown);
+}
+
+TEST_F(ShellTest, OpenAsSchemeLaysTheModelOutFromItsView) {
+    const QString model = QStringLiteral(TEST_MODELS_DIR "/samples/teacup/teacup.mdl");
+    QAction* item = w->findChild<QAction*>(QStringLiteral("OpenAsScheme1"));
+    ASSERT_NE(item, nullptr);
+    ui.openAnswers.push_back(platform::FileChoice{model, 12});
+    item->trigger();
+    EXPECT_TRUE(ui.messages.empty());
+    scheme::TSchemaWindow* window = nullptr;
+    bool reportShown = false;
+    for (auto* c : w->childWindows()) {
+        if (auto* s = qobject_cast<scheme::TSchemaWindow*>(c)) window = s;
+        reportShown = reportShown || textOf(c).startsWith(QStringLiteral("Source: teacup.mdl"));
+    }
+    EXPECT_TRUE(reportShown);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("teacup.vec")));
+    int states = 0;
+    for (const auto& e : window->scheme.Elements) states += e.kind() == scheme::ElementKind::State;
+    EXPECT_EQ(states, 1);
+    EXPECT_FALSE(window->scheme.Conections.empty());
+    window->scheme.completenessCheck();
+    EXPECT_TRUE(window->scheme.SchemaGood);
+    EXPECT_EQ(w->store_.arithmetic, engine::Arithmetic::Double);
 }
