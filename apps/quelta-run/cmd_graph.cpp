@@ -36,14 +36,14 @@ std::vector<std::string> splitNames(const std::string& text) {
 
 // Reads and runs the model, as the workbench does before any graph is drawn.
 void runModel(const std::string& path, engine::Engine& eng, RunnerHost& host) {
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(path);
     } catch (const std::exception&) {
         throw Failure{engine::kModelFileError};
     }
     eng.store().exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     std::string messages;
     for (const auto& m : host.messages) messages += (messages.empty() ? "" : "\n") + m;
     host.messages.clear();

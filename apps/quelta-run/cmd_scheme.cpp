@@ -69,6 +69,8 @@ void dumpScheme(const std::string& path) {
 
 int cmdCheck(const Args& args) {
     if (args.size() != 1) throw UsageError{"check needs one SCHEME"};
+    if (const auto other = extensionChecks().find(lowerExtension(args[0])); other != extensionChecks().end())
+        return other->second.check(args[0]);
     scheme::Scheme s = openScheme(args[0]);
     for (const auto& line : s.completenessCheck()) std::cout << line << '\n';
     return s.SchemaGood ? 0 : 1;
@@ -104,6 +106,7 @@ int runScheme(const Options& o) {
     RunnerHost host;
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
+    store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
     const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
@@ -127,7 +130,9 @@ int cmdExport(const Args& args) {
 const Registration runVec{".vec", ExtensionRun{runScheme}};
 const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
                                                    "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
-const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)", cmdCheck}};
+const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)\n"
+                                          "  quelta-run check IN.xmile|.stmx|.mdl           the import report only (exit 1 when something is refused)",
+                                          cmdCheck}};
 const Registration dumpVec{".vec", Dumper{dumpScheme}};
 
 }  // namespace

@@ -20,6 +20,11 @@ std::map<std::string, ExtensionRun>& extensionRuns() {
     return registry;
 }
 
+std::map<std::string, ExtensionCheck>& extensionChecks() {
+    static std::map<std::string, ExtensionCheck> registry;
+    return registry;
+}
+
 }  // namespace quelta::runner
 
 namespace {

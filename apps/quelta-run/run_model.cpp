@@ -70,6 +70,14 @@ engine::EvaluatorKind evaluatorOption(const Options& o) {
     throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
 }
 
+engine::Arithmetic precisionOption(const Options& o, engine::Arithmetic fallback) {
+    const std::string* name = o.value("--precision");
+    if (!name) return fallback;
+    if (*name == "double") return engine::Arithmetic::Double;
+    if (*name == "four-decimal") return engine::Arithmetic::FourDecimal;
+    throw UsageError{"--precision is double or four-decimal, not '" + *name + "'"};
+}
+
 void printStats(const engine::RunStats& r) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.3f", r.seconds > 0 ? static_cast<double>(r.elementSteps) / r.seconds / 1e6 : 0.0);

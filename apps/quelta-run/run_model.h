@@ -33,6 +33,8 @@ void writeRunOutputs(const engine::ModelStore& s, const Options& o);
 
 // --evaluator literal|compiled (compiled when not given); a usage error otherwise.
 engine::EvaluatorKind evaluatorOption(const Options& o);
+// --precision double|four-decimal (`fallback` when not given); a usage error otherwise.
+engine::Arithmetic precisionOption(const Options& o, engine::Arithmetic fallback);
 // --stats: the run's own figures on stderr (no reading, no output).
 void printStats(const engine::RunStats& r);
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -28,28 +27,28 @@ struct ReadFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool contains(const std::string& s, std::string_view what) { return s.find(what) != npos; }
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != npos; }
 
-bool isSectionWord(const std::string& line) {
+bool isSectionWord(std::string_view line) {
     for (const char* w : kSectionWords)
         if (line == w) return true;
     return false;
 }
 
-bool mentionsSectionWord(const std::string& line) {
+bool mentionsSectionWord(std::string_view line) {
     for (const char* w : kSectionWords)
         if (contains(line, w)) return true;
     return false;
 }
 
 // Text after the first "="; without one, the whole line (as a copy from position 0+1 would give).
-std::string afterFirstEquals(const std::string& line) {
+std::string afterFirstEquals(std::string_view line) {
     const std::size_t eq = line.find('=');
-    return eq == npos ? line : line.substr(eq + 1);
+    return std::string(eq == npos ? line : line.substr(eq + 1));
 }
 
-std::string skipMarker(const std::string& line, std::size_t units) {
-    return line.substr(stream::utf8PrefixBytesForUnits(line, units));
+std::string skipMarker(std::string_view line, std::size_t units) {
+    return std::string(line.substr(stream::utf8PrefixBytesForUnits(line, units)));
 }
 
 // The system's format first; a model written where "." is the separator still
@@ -86,38 +85,53 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
     return static_cast<std::uint64_t>(count);
 }
 
-std::vector<std::string> readModelFileLines(const std::string& path) {
-    return decodeModelFile(stream::readFileBytes(path));
-}
+std::vector<std::string> readModelFileLines(const std::string& path) { return readModelFile(path).strings(); }
 
-std::vector<std::string> readModelLines(const std::string& path) {
+ModelLines readModelLines(const std::string& path) {
     std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower == ".ptm") return readModelFileLines(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<std::string> lines;
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
-        lines.push_back(line);
-    }
-    return lines;
+    if (lower == ".ptm") return readModelFile(path);
+    return readPlainTextModel(path);
 }
 
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes) {
+    return decodeModelLines(bytes).strings();
+}
+
+ModelLines readModelFile(const std::string& path) { return decodeModelLines(stream::readFileBytes(path)); }
+
+ModelLines decodeModelLines(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader reader(bytes);
     const std::int32_t m = reader.readInteger();
-    // Every String takes at least two bytes (a tag and a length).
-    if (m > 0 && static_cast<std::uint64_t>(m) > reader.remaining() / 2)
+    // Every String takes at least two bytes (a tag and a length); a count
+    // below zero is a damaged file, not an empty model.
+    if (m < 0 || static_cast<std::uint64_t>(m) > reader.remaining() / 2)
         throw stream::StreamError(stream::kStreamReadError);
-    std::vector<std::string> lines;
-    lines.reserve(m > 0 ? static_cast<std::size_t>(m) : 0);
+    ModelLines lines;
+    // The text takes at most the bytes left besides the tags and lengths (more
+    // only for UTF-16 strings); reserved pages that stay unused cost nothing.
+    lines.reserve(static_cast<std::size_t>(m), reader.remaining() - 2 * static_cast<std::size_t>(m));
     for (std::int32_t i = 0; i < m; ++i) lines.push_back(reader.readString());
+    return lines;
+}
+
+ModelLines readPlainTextModel(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = stream::readFileBytes(path);
+    return decodePlainTextModel(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+ModelLines decodePlainTextModel(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    ModelLines lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == npos) break;
+        text.remove_prefix(end + 1);
+    }
     return lines;
 }
 
@@ -125,6 +139,13 @@ std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines)
     stream::ValueWriter w;
     w.writeInteger(static_cast<std::int32_t>(lines.size()));
     for (const auto& line : lines) w.writeString(line);
+    return w.take();
+}
+
+std::vector<std::uint8_t> encodeModelFile(const ModelLines& lines) {
+    stream::ValueWriter w;
+    w.writeInteger(static_cast<std::int32_t>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) w.writeString(lines[i]);
     return w.take();
 }
 
@@ -149,17 +170,28 @@ bool mentionsname(const std::string& name, const std::string& expression) {
 }
 
 void Engine::readtextmodel() {
-    std::vector<std::string> lines;
+    ModelLines lines;
     try {
         lines = readModelLines(s_.modelfile);
     } catch (const std::exception&) {
         readFailed(s_.np, s_.nv, s_.ns);
         return;
     }
-    readLines(lines);
+    readLines(std::move(lines));
 }
 
-void Engine::readtextmodelLines(const std::vector<std::string>& lines) { readLines(lines); }
+void Engine::readtextmodelLines(const std::vector<std::string>& lines) {
+    ModelLines copy;
+    try {
+        copy = ModelLines(lines);
+    } catch (const std::exception&) {
+        readFailed(s_.np, s_.nv, s_.ns);
+        return;
+    }
+    readLines(std::move(copy));
+}
+
+void Engine::readtextmodelLines(ModelLines lines) { readLines(std::move(lines)); }
 
 // The reader's catch-all: the counts go back to what they were when the read began.
 void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0) {
@@ -174,16 +206,14 @@ void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0)
     s_.exitRUN = true;
 }
 
-void Engine::readLines(const std::vector<std::string>& rawLines) {
+void Engine::readLines(ModelLines l) {
     const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
     auto refuse = [&](const std::string& message) {
         host_.showMessage(message);
         s_.exitRUN = true;
     };
     try {
-        std::vector<std::string> l;
-        l.reserve(rawLines.size());
-        for (const auto& line : rawLines) l.push_back(normalForm(line));
+        l.toNormalForm();
         const std::size_t m = l.size();
 
         // Listed element check: a "+" code needs at least two points.
@@ -193,11 +223,11 @@ void Engine::readLines(const std::vector<std::string>& rawLines) {
         if (listedAt != npos) {
             for (std::size_t i = listedAt + 1; i < m && !isSectionWord(l[i]); ++i) {
                 const std::size_t slash = l[i].find('/');
-                std::string text = slash == npos ? std::string() : l[i].substr(slash + 1);
+                std::string text = slash == npos ? std::string() : std::string(l[i].substr(slash + 1));
                 if (text.substr(0, 3).find('+') == npos) continue;
                 const std::size_t next = text.find('/');
                 if (next != npos) text.erase(next, 1);
-                if (text.find('/') == npos) return refuse(kListedElementError + l[i]);
+                if (text.find('/') == npos) return refuse(kListedElementError + std::string(l[i]));
             }
         }
 
@@ -207,13 +237,13 @@ void Engine::readLines(const std::vector<std::string>& rawLines) {
 
         for (const char* w : kSectionWords) {
             bool found = false;
-            for (const auto& line : l) found = found || contains(line, w);
+            for (std::size_t i = 0; i < m && !found; ++i) found = contains(l[i], w);
             if (!found) return refuse(kModelFormatError);
         }
         if (m < 4 || l[3] != "constant_elements") return refuse(kModelFormatError);
 
-        for (const auto& line : l)
-            if (!mentionsSectionWord(line) && !(contains(line, "[*") && contains(line, "*]")))
+        for (std::size_t i = 0; i < m; ++i)
+            if (!mentionsSectionWord(l[i]) && !(contains(l[i], "[*") && contains(l[i], "*]")))
                 return refuse(kElementsDeclarationError);
 
         const NumberFormat fmt = s_.numberFormat;

@@ -31,10 +31,12 @@
 #include "graph/spin_rules.h"
 #include "platform/child_window.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
 #include "shell/icons.h"
 #include "shell/info_windows.h"
+#include "stream/file_io.h"
 #include "table/gui/TResultsForm.h"
 #include "table/results_layout.h"
 #include "table/table_export.h"
@@ -301,6 +303,12 @@ void tsimform::createMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addActions({Open1, Save1, Luvotp1});
+    // Models of other tools as schemes, when the program has the importer.
+    if (const auto* openAsScheme = ChildWindowRegistry::instance().command(QStringLiteral("openasscheme"))) {
+        QAction* item = file->addAction(QStringLiteral("Open as Scheme"));
+        item->setObjectName(QStringLiteral("OpenAsScheme1"));
+        connect(item, &QAction::triggered, this, [this, openAsScheme] { (*openAsScheme)(*this); });
+    }
     file->addSeparator();
     file->addActions({PrinterSetup1, Print1});
     menuBar()->addMenu(QStringLiteral("Text Model"))->addActions({newtextwindow, newopentextwindow});
@@ -309,8 +317,24 @@ void tsimform::createMenus() {
     menuBar()
         ->addMenu(QStringLiteral("Table"))
         ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, exporttocsv, saotoanbo});
-    menuBar()->addMenu(QStringLiteral("Execute"))->addActions({Runmodel1, Graph1});
+    QMenu* execute = menuBar()->addMenu(QStringLiteral("Execute"));
+    execute->addActions({Runmodel1, Graph1});
+    addPrecisionItem(*execute);
     menuBar()->addMenu(QStringLiteral("Help"))->addActions({Contents1, sysinfo1, about1});
+}
+
+// Beyond the four-decimal arithmetic of the model language: runs in double
+// precision, for models brought from tools that compute so.
+void tsimform::addPrecisionItem(QMenu& execute) {
+    execute.addSeparator();
+    DoublePrecision1 = execute.addAction(QStringLiteral("Double-Precision Arithmetic"));
+    DoublePrecision1->setCheckable(true);
+    connect(DoublePrecision1, &QAction::toggled, this, [this](bool on) {
+        store().arithmetic = on ? engine::Arithmetic::Double : engine::Arithmetic::FourDecimal;
+    });
+    // An imported model switches it on: the item shows the store's arithmetic.
+    connect(&execute, &QMenu::aboutToShow, this,
+            [this] { DoublePrecision1->setChecked(store().arithmetic == engine::Arithmetic::Double); });
 }
 
 void tsimform::createToolBar() {
@@ -843,9 +867,8 @@ void tsimform::storedata() {
 bool tsimform::resultsFileMayBeWritten() {
     // Asks about the file the results will really be written to.
     const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
-    QFile existing(target);
-    if (!existing.open(QIODevice::ReadOnly)) return true;
-    existing.close();
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!QFileInfo::exists(target)) return true;
     const auto answer = platform().question(QStringLiteral("File exists: \"%1\"! Replace?").arg(target),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     return answer == QMessageBox::Yes;
@@ -995,12 +1018,10 @@ void tsimform::runmodel1click() {
     files.cancel = true;
     platform().exec(*DefineFileIO);
     if (files.cancel) return;
-    {
-        QFile model(files.modelfile);
-        if (!model.open(QIODevice::ReadOnly)) {
-            platform().message(QStringLiteral("Can not read model file!"));
-            return;
-        }
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!stream::fileExists(platform::fsName(files.modelfile))) {
+        platform().message(QStringLiteral("Can not read model file!"));
+        return;
     }
     if (files.saveresults && !resultsFileMayBeWritten()) files.saveresults = false;
     store_.exitRUN = false;
@@ -1053,7 +1074,9 @@ void tsimform::openbuttonclick() {
     const QString ext = lowerExtension(path);
     static const QStringList known = {QStringLiteral(".bmp"), QStringLiteral(".stm"), QStringLiteral(".vec"),
                                       QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".tbl")};
-    if (!known.contains(ext)) {
+    // Kinds beyond these (models of other tools) open through their registry entry.
+    const bool added = ChildWindowRegistry::instance().forOpenExtension(ext) != nullptr;
+    if (!known.contains(ext) && !added) {
         const QList<ChildWindow*> list = childWindows();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (QMdiSubWindow* sub = subOf(*it)) sub->close();

@@ -100,6 +100,7 @@ public:
         *NewOpenSchemaWindow, *newtablewindow, *newopentablewindow;
     QAction *exporttotext, *Exporttoexcel, *exporttocsv, *saotoanbo;
     QAction *Runmodel1, *Graph1;
+    QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
     QAction *Contents1, *sysinfo1, *about1;
 
     // ---- single-instance dialogs ----
@@ -256,6 +257,7 @@ protected:
 private:
     void createActions();
     void createMenus();
+    void addPrecisionItem(QMenu& execute);
     void createToolBar();
     void createStatusBar();
     void postRequest(Request code);

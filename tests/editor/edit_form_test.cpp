@@ -251,6 +251,48 @@ TEST_F(EditFormTest, UnreadableFilesReportAndKeepTheNewName) {
     EXPECT_EQ(ui.messages[1], "Stream read error");
 }
 
+// A file whose text is longer than the editor holds is not opened cut: the
+// window says so and keeps its own text and file, so nothing cut can be saved
+// over the file. Text of many-byte characters within the limit opens whole.
+TEST_F(EditFormTest, TextLongerThanTheEditorHoldsIsRefused) {
+    const int limit = w->RichEdit1->maxLength();
+    ASSERT_EQ(limit, 5'000'000);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    QByteArray lines("\x04", 1);
+    const qint32 count = limit + 2;  // their line breaks alone pass the limit
+    lines.append(reinterpret_cast<const char*>(&count), 4);
+    for (qint32 i = 0; i < count; ++i) lines.append("\x06\x00", 2);
+    const QString files[] = {write("long.txt", QByteArray(limit + 1, 'x')), write("lines.ptm", lines)};
+
+    w->RichEdit1->setPlainText(QStringLiteral("kept text"));
+    w->PathName = path("own.ptm");
+    w->setWindowTitle(QStringLiteral("Text model window - own.ptm"));
+    w->saved = true;
+    w->RichEdit1->document()->setModified(false);
+    for (const QString& file : files) {
+        ui.messages.clear();
+        w->Open(file);
+        EXPECT_EQ(ui.messages, std::vector<QString>{"Cannot open file \"" + file +
+                                                    "\" in a text window: its text is longer than the 5000000 "
+                                                    "characters a text window holds."});
+        EXPECT_EQ(w->RichEdit1->toPlainText(), "kept text");
+        EXPECT_EQ(w->PathName, path("own.ptm"));
+        EXPECT_EQ(w->windowTitle(), "Text model window - own.ptm");
+    }
+
+    const QString vietnamese = QString(1'700'000, QChar(0x1EC7));  // three bytes each in UTF-8
+    ui.messages.clear();
+    w->Open(write("wide.txt", vietnamese.toUtf8()));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(w->RichEdit1->toPlainText(), vietnamese);
+    EXPECT_EQ(w->PathName, path("wide.txt"));
+}
+
 TEST_F(EditFormTest, FindStartsAtTheTopUnlessSomethingIsSelected) {
     setText("level = level + 1\nlevel");
     setCaret(10);  // the caret alone does not count

@@ -1,8 +1,9 @@
 // The headless runner as a user calls it: exit codes, stdout and stderr.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -213,16 +214,78 @@ TEST(Runner, FailedWritesKeepTheEarlierFile) {
         {"out.stm", {"plot", model, "--time", "s,y", "--out"}},
     };
     for (const auto& [name, args] : outputs) {
-        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit}) {
+        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit,
+                               quelta::test::WriteFailure::ReadOnlyFile}) {
             quelta::test::FailingWrite f(how, name, "the earlier file");
             std::vector<std::string> withTarget = args;
             withTarget.push_back(f.target);
             const Result r = f.run([&] { return runner(withTarget); });
             EXPECT_EQ(r.exit, 1) << name << ", " << describe(how);
-            EXPECT_EQ(r.err, "Error while saving file!\n") << name << ", " << describe(how);
+            EXPECT_EQ(r.err, f.message("Error while saving file!") + "\n") << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
         }
     }
+}
+
+// Inputs that are not regular files, or whose line count is negative: every
+// command ends at once with the reader's message and exit 1, and writes
+// nothing. A named pipe without a writer would block an open for ever; the
+// commands run under a time limit so that such a fault fails the test.
+TEST(Runner, HostileInputsEndWithTheReadersMessage) {
+    const std::string dir = temp("hostile");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/dir.txt");
+    for (const char* name : {"m.ptm", "m.txt", "m.tbl", "m.vec", "m.stm"})
+        ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0) << name;
+    quelta::stream::writeFileAtomic(dir + "/negative.ptm", std::vector<std::uint8_t>{2, 0xFF});
+    const std::string frame[] = {"--start", "0", "--end", "1", "--step", "1"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"run", dir + "/m.ptm"}, "Model file error!"},
+        {{"run", dir + "/m.txt"}, "Model file error!"},
+        {{"run", dir + "/dir.txt"}, "Model file error!"},
+        {{"run", "/dev/zero"}, "Model file error!"},
+        {{"run", dir + "/negative.ptm"}, "Model file error!"},
+        {{"run", dir + "/m.vec", frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]},
+         "Error while opening file!"},
+        {{"convert", dir + "/m.txt", dir + "/out.ptm"}, "Error while opening file!"},
+        {{"convert", dir + "/dir.txt", dir + "/out.ptm"}, "Error while opening file!"},
+        {{"convert", dir + "/m.ptm", dir + "/out.txt"}, "Error while opening file!"},
+        {{"dump", dir + "/m.ptm"}, "Error while opening file!"},
+        {{"dump", dir + "/negative.ptm"}, "Error while opening file!"},
+        {{"dump", dir + "/m.tbl"}, "Error while opening file!"},
+        {{"dump", dir + "/m.vec"}, "Error while opening file!"},
+        {{"dump", dir + "/m.stm"}, "Error while opening file!"},
+        {{"check", dir + "/m.vec"}, "Error while opening file!"},
+        {{"table", dir + "/m.tbl", "--to", dir + "/out.csv"}, "Error while opening file!"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"20", QUELTA_RUN};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = quelta::testing::runProgram("timeout", args);
+        EXPECT_EQ(r.exit, 1) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.out, "") << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err, c.message + "\n") << c.args[0] << " " << c.args[1];
+    }
+    for (const char* written : {"out.ptm", "out.txt", "out.csv"})
+        EXPECT_FALSE(std::filesystem::exists(dir + "/" + written)) << written;
+    std::filesystem::remove_all(dir);
+}
+
+// Outputs through a symbolic link land in the file it points to; the link stays.
+TEST(Runner, OutputsFollowSymbolicLinks) {
+    const std::string dir = temp("linked");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/real");
+    std::filesystem::create_symlink("real/results.csv", dir + "/out.csv");
+    const Result r = runner({"run", example("population.ptm"), "--csv", dir + "/out.csv"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/out.csv"));
+    EXPECT_EQ(readText(dir + "/real/results.csv"), runner({"run", example("population.ptm")}).out);
+    std::filesystem::remove_all(dir);
 }

@@ -18,6 +18,8 @@
 #include "scheme/scheme.h"
 #include "shell/find_dialog.h"
 #include "shell/info_windows.h"
+#include "modal_watchdog.h"
+#include "named_pipes.h"
 #include "shell_fixture.h"
 
 namespace quelta::shell {
@@ -453,6 +455,52 @@ TEST_F(ShellTest, InformationWindows) {
         }
     }
     EXPECT_EQ(groups, (QStringList{"Memory", "System", "Program", "Folders", "Drives"}));
+}
+
+// A named pipe given as a file of any kind, on the command line or through
+// File > Open, is refused with the kind's message, and the program goes on.
+// Should a window open the pipe after all, the rescue frees it and the test fails.
+TEST_F(ShellTest, NamedPipesOpenNothingAndSaySo) {
+    const struct {
+        const char* name;
+        const char* kind;
+        QString message;
+    } cases[] = {
+        {"pipe.ptm", "text", "Cannot open file \"" + path("pipe.ptm") + "\". Not a regular file"},
+        {"pipe.txt", "text", "Cannot open file \"" + path("pipe.txt") + "\". Not a regular file"},
+        {"pipe.tbl", "table", "Error while opening file!"},
+        {"pipe.vec", "scheme", "Error while opening file!"},
+        {"pipe.stm", "graph", "Error while opening file!"},
+        {"pipe.bmp", "graph", "Error while opening file!"},
+    };
+    std::vector<std::string> pipes;
+    for (const auto& c : cases) pipes.push_back(path(c.name).toStdString());
+    quelta::testing::ModalWatchdog watchdog;
+    quelta::testing::PipeRescue rescue(pipes);
+    ASSERT_TRUE(rescue.made());
+    for (const bool commandLine : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.name) + (commandLine ? " on the command line" : " through Open");
+            w->closeall2click();
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(w->childWindows().isEmpty()) << what;
+            ui.messages.clear();
+            if (commandLine) {
+                w->arguments_ = QStringList{"quelta", path(c.name)};
+                w->docreatingrequest();
+                w->doopenrequest();
+            } else {
+                ui.openAnswers.push_back(platform::FileChoice{path(c.name), 1});
+                w->openbuttonclick();
+            }
+            EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << what << ": " << test::joined(ui.messages);
+            ASSERT_EQ(w->childWindows().size(), 1) << what;
+            EXPECT_EQ(w->childWindows().front()->kind(), c.kind) << what;
+            EXPECT_FALSE(w->store().RFBusy || w->store().BFBusy || w->store().SFBusy) << what;
+        }
+    }
+    EXPECT_FALSE(rescue.rescued()) << "a window opened a named pipe and waited for a writer";
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "named_pipes.h"
 #include "shell_fixture.h"
 
 namespace quelta::shell {
@@ -203,6 +204,23 @@ TEST_F(ShellTest, PlainTextModelsStayPlainAndRun) {
     QFile::copy(path("model.txt"), path("plain.ptm"));
     run(path("plain.ptm"));
     EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromLatin1(engine::kModelFileError)});
+}
+
+// A named pipe as the model file is no file to run, and one as the results
+// file is refused by the writer: neither is opened, so nothing waits.
+TEST_F(ShellTest, RunWithNamedPipesEndsWithAMessage) {
+    quelta::testing::PipeRescue rescue({path("pipe.ptm").toStdString(), path("pipe.tbl").toStdString()});
+    ASSERT_TRUE(rescue.made());
+    scriptRunFiles(path("pipe.ptm"), path("r.tbl"), true);
+    w->runmodel1click();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Can not read model file!"});
+    ui.messages.clear();
+    scriptRunFiles(writeModel(QStringLiteral("m.ptm"), test::smallModel()), path("pipe.tbl"), true);
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    w->runmodel1click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Cannot create file \"" + path("pipe.tbl") + "\". It is not a regular file.");
+    EXPECT_FALSE(rescue.rescued()) << "the Run command opened a named pipe";
 }
 
 TEST_F(ShellTest, RelativeResultsFileIsSavedInTheWorkingFolder) {

@@ -308,7 +308,8 @@ TEST_F(ResultsExportTest, FailedExportsKeepTheEarlierFile) {
             if (c.asksToReplace && how != quelta::test::WriteFailure::FileForFolder)
                 ui.questionAnswers.push_back(QMessageBox::Ok);
             f.run([&] { std::invoke(c.exportCommand, *w); });
-            EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.name << ", " << describe(how);
+            EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(f.message(c.message))})
+                << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
                 << c.name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << c.name << ", " << describe(how);

@@ -236,7 +236,8 @@ TEST_F(ResultsFormTest, FailedSaveKeepsTheEarlierFile) {
         w->saved = false;
         ui.messages.clear();
         f.run([&] { w->Save(); });
-        EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"}) << describe(how);
+        EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(f.message("Error while saving file!"))})
+            << describe(how);
         EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier table") << describe(how);
         EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
         EXPECT_TRUE(w->Modified) << describe(how);

@@ -78,7 +78,10 @@ private:
     enum class SaveAsResult { Cancelled, Declined, Written, Failed };
     SaveAsResult saveAsFromDialog();
     bool writeTo(const QString& path);
-    bool readFrom(const QString& path, QString& text);
+    // The file's text; Failed after the read's own message, TooLong (nothing
+    // shown yet) when the text is more than the editor holds.
+    enum class ReadResult { Read, Failed, TooLong };
+    ReadResult readFrom(const QString& path, QString& text);
     void afterWrite();
     void setCaptionFor(const QString& path);
     void searchFrom(const platform::SearchRequest& request);

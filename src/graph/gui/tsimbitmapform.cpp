@@ -1,10 +1,11 @@
 #include "graph/gui/tsimbitmapform.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -443,8 +444,13 @@ void tsimbitmapform::becomePlainPicture() {
 }
 
 bool tsimbitmapform::loadbmp(const QString& path) {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QByteArray bytes;
+    QImage image;
+    if (platform::readWholeFile(path, bytes)) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        image = reader.read();
+    }
     if (image.isNull()) {
         mainWindow().platform().message(QString::fromLatin1(kOpenError));
         return false;
@@ -507,8 +513,8 @@ bool tsimbitmapform::checksavegraph() {
     pathname = name;
     const bool asStream = drawnGraph() && lowerAsciiText(name).endsWith(QLatin1String(".stm"));
     if (asStream ? saveasstream() : saveasbitmap()) return true;
+    mainWindow().platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     pathname = before;
-    mainWindow().platform().message(QString::fromLatin1(kSaveError));
     return false;
 }
 
@@ -540,7 +546,8 @@ void tsimbitmapform::save() {
         saveas();
     } else {
         const bool asStream = drawnGraph() && lowerAsciiText(pathname).endsWith(QLatin1String(".stm"));
-        if (!(asStream ? saveasstream() : saveasbitmap())) m.platform().message(QString::fromLatin1(kSaveError));
+        if (!(asStream ? saveasstream() : saveasbitmap()))
+            m.platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     }
     m.store().BFBusy = false;
     if (drawnGraph()) m.setSpinsEnabled(true);
@@ -580,8 +587,8 @@ void tsimbitmapform::saveas() {
         ok = saveasbitmap();
     }
     if (ok) return;
+    m.platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     pathname = before;
-    m.platform().message(QString::fromLatin1(kSaveError));
 }
 
 bool tsimbitmapform::saveasstream() {
