@@ -13,21 +13,6 @@
 
 namespace quelta::runner {
 
-bool hasExtension(const std::string& path, const std::string& ext) {
-    if (path.size() < ext.size()) return false;
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        char c = path[path.size() - ext.size() + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
-}
-
-engine::ModelLines readModelLines(const std::string& path) {
-    if (hasExtension(path, ".ptm")) return engine::readModelFile(path);
-    return engine::readPlainTextModel(path);
-}
-
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";

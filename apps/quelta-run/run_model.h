@@ -18,12 +18,8 @@ public:
     bool transferred = false;
 };
 
-// True for names ending in ".ptm" in any letter case.
-bool hasExtension(const std::string& path, const std::string& ext);
-
-// The lines of a model: a .ptm file is a tagged value stream, anything else a
-// plain text file with one model line per text line. Throws on a read failure.
-engine::ModelLines readModelLines(const std::string& path);
+// The lines of a model, read as the workbench's Run command reads them.
+using engine::readModelLines;
 
 // CSV of a finished run: header "step,time," and the element names in the
 // results table's column order, then one line per step.

@@ -87,6 +87,14 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
 
 std::vector<std::string> readModelFileLines(const std::string& path) { return readModelFile(path).strings(); }
 
+ModelLines readModelLines(const std::string& path) {
+    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == ".ptm") return readModelFile(path);
+    return readPlainTextModel(path);
+}
+
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes) {
     return decodeModelLines(bytes).strings();
 }
@@ -164,7 +172,7 @@ bool mentionsname(const std::string& name, const std::string& expression) {
 void Engine::readtextmodel() {
     ModelLines lines;
     try {
-        lines = readModelFile(s_.modelfile);
+        lines = readModelLines(s_.modelfile);
     } catch (const std::exception&) {
         readFailed(s_.np, s_.nv, s_.ns);
         return;

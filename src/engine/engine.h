@@ -44,6 +44,12 @@ std::vector<std::string> readModelFileLines(const std::string& path);
 ModelLines readPlainTextModel(const std::string& path);
 ModelLines decodePlainTextModel(std::string_view text);
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes);
+// Reads a model in either of its forms: a name ending in ".ptm" (any letter
+// case) is a text model file, any other file plain text with one model line
+// per text line (LF or CR LF; a UTF-8 byte order mark is dropped). Both read
+// through stream::readFileBytes, so anything but a regular file within its
+// size limit is refused. Throws std::runtime_error or stream::StreamError.
+ModelLines readModelLines(const std::string& path);
 std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines);
 std::vector<std::uint8_t> encodeModelFile(const ModelLines& lines);
 
@@ -76,7 +82,8 @@ public:
     // The caller's side: whoever runs the engine shows its messages there too.
     EngineHost& host() { return host_; }
 
-    // Reads the file named by the store's `modelfile`, runs it and transfers the results.
+    // Reads the file named by the store's `modelfile` (readModelLines), runs it
+    // and transfers the results.
     void readtextmodel();
     // The same from lines already read (a plain text model).
     void readtextmodelLines(const std::vector<std::string>& lines);

@@ -140,18 +140,28 @@ TEST_F(EditFormTest, SaveAsChoosesTheExtensionByNameAndFilter) {
     }
 }
 
-TEST_F(EditFormTest, PlainTextIsWrittenAsRichTextAndReadBack) {
-    setText("café\n\tindented\nĐã có tệp\n");
+// Plain text names are written as plain text (UTF-8), only ".rtf" names as
+// rich text in the editor's font; both read back to the same text.
+TEST_F(EditFormTest, PlainTextStaysPlainAndRtfNamesGetRichText) {
+    const QString text = QStringLiteral("café\n\tindented\nĐã có tệp\n");
+    setText(text);
     ui.saveAnswers.push_back(FileChoice{path("notes"), 2});
     w->Saveas1Click();
-    const QByteArray bytes = fileBytes(path("notes.txt"));
-    ASSERT_TRUE(bytes.startsWith("{\\rtf1"));
-    EXPECT_TRUE(bytes.contains("Times New Roman")) << bytes.constData();
+    EXPECT_EQ(fileBytes(path("notes.txt")), text.toUtf8());
 
-    TEditForm other(main);
-    other.FormCreate();
-    other.Open(path("notes.txt"));
-    EXPECT_EQ(other.RichEdit1->toPlainText(), "café\n\tindented\nĐã có tệp\n");
+    w->PathName = path("doc.rtf");
+    type("x");
+    w->Save1Click();
+    const QByteArray rich = fileBytes(path("doc.rtf"));
+    ASSERT_TRUE(rich.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rich.contains("Times New Roman")) << rich.constData();
+
+    for (const char* name : {"notes.txt", "doc.rtf"}) {
+        TEditForm other(main);
+        other.FormCreate();
+        other.Open(path(name));
+        EXPECT_EQ(other.RichEdit1->toPlainText(), name[0] == 'n' ? text : w->RichEdit1->toPlainText()) << name;
+    }
 }
 
 TEST_F(EditFormTest, OpensRichAndPlainTextFiles) {
@@ -204,7 +214,7 @@ TEST_F(EditFormTest, SaveWritesOnlyModifiedText) {
 }
 
 // A save that fails keeps the earlier file byte for byte and the text marked
-// modified, as a text model file and as rich text, however the write fails.
+// modified, as a text model file and as plain text, however the write fails.
 TEST_F(EditFormTest, FailedSaveKeepsTheEarlierFile) {
     for (const char* name : {"keep.ptm", "keep.txt"}) {
         for (const auto how : test::kWriteFailures) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,6 +131,47 @@ TEST(Runner, EvalConvertDumpAndTables) {
     EXPECT_EQ(t.at(3, 2), "1000");
     const Result dump = runner({"dump", temp("pop.tbl")});
     EXPECT_NE(dump.out.find("Calculation step\tTime\tpopulation"), std::string::npos);
+}
+
+// Every results table the runner writes opens again: in the reader the table
+// window uses, in dump and in the table command. A run of one step has four
+// rows, three of them fixed; longer runs keep four fixed rows.
+TEST(Runner, ResultsTablesOfOneAndManyStepsReopen) {
+    const std::string model = temp("steps.txt");
+    struct Case {
+        const char* name;
+        std::vector<std::string> run;
+        int rows;
+    };
+    const Case cases[] = {
+        {"text one step", {"run", model}, 4},
+        {"scheme one step", {"run", example("tank.vec"), "--start", "5", "--end", "5", "--step", "1"}, 4},
+        {"scheme many steps", {"run", example("tank.vec"), "--start", "0", "--end", "3", "--step", "1"}, 7},
+        {"text many steps", {"run", example("population.ptm")}, 54},
+    };
+    writeLines(model, "[*]starttime=2\n[*]endtime=2\n[*]timestep=1\nconstant_elements\n[*]k=3\nlisted_elements\n"
+                      "intermediate_elements\n[*]v=k*s\nstate_elements\n[*]s=1\n[**]r=v\n");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.run;
+        args.insert(args.end(), {"--csv", temp("steps.csv"), "--tbl", temp("steps.tbl")});
+        const Result r = runner(args);
+        ASSERT_EQ(r.exit, 0) << c.name << ": " << r.err;
+        const auto t = quelta::table::readTableFile(temp("steps.tbl"));
+        EXPECT_EQ(t.rows, c.rows) << c.name;
+        EXPECT_EQ(t.fixedRows, std::min(4, c.rows - 1)) << c.name;
+        EXPECT_EQ(t.fixedCols, 1) << c.name;
+        EXPECT_EQ(t.at(3, 0), "Initial values =>") << c.name;
+
+        std::string rows;
+        for (int row = 0; row < t.rows; ++row)
+            for (int col = 0; col < t.cols; ++col) rows += t.at(row, col) + (col + 1 < t.cols ? "\t" : "\n");
+        const Result dump = runner({"dump", temp("steps.tbl")});
+        EXPECT_EQ(dump.exit, 0) << c.name << ": " << dump.err;
+        EXPECT_NE(dump.out.find(rows), std::string::npos) << c.name << ": " << dump.out;
+        const Result csv = runner({"table", temp("steps.tbl"), "--to", temp("steps-table.csv")});
+        EXPECT_EQ(csv.exit, 0) << c.name << ": " << csv.err;
+        EXPECT_EQ(lineCount(readText(temp("steps-table.csv"))), c.rows) << c.name;
+    }
 }
 
 TEST(Runner, EvaluatorChoiceAndStats) {

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "named_pipes.h"
 #include "shell_fixture.h"
@@ -156,6 +158,52 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     EXPECT_EQ(ui.saveRequests.back().title, "Define file to save results");
     EXPECT_EQ(ui.saveRequests.back().filters.at(2), "Quelta table (*.tbl)");
     EXPECT_EQ(ui.saveRequests.back().filters.at(8), "Plain text (*.txt)");
+}
+
+// A model written in any editor as plain text: opened, changed and saved in a
+// text window it stays plain text byte for byte (byte order mark and CR LF
+// kept), and Execute > Run reads it as the runner does: the same table as its
+// .ptm twin.
+TEST_F(ShellTest, PlainTextModelsStayPlainAndRun) {
+    std::vector<std::string> lines = test::smallModel();
+    auto plain = [](const std::vector<std::string>& l) {
+        QByteArray bytes("\xEF\xBB\xBF");
+        for (const auto& line : l) bytes += QByteArray::fromStdString(line) + "\r\n";
+        return bytes;
+    };
+    QFile file(path("model.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plain(lines));
+    file.close();
+
+    ui.openAnswers.push_back(FileChoice{path("model.txt"), 8});
+    w->openbuttonclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    QTextCursor at = text->RichEdit1->document()->find(QStringLiteral("=0.5"));
+    ASSERT_FALSE(at.isNull());
+    at.setPosition(at.selectionStart());
+    at.insertText(QStringLiteral(" "));
+    lines[4] = "[*]k =0.5";
+    w->savebuttonclick();
+    ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), plain(lines));
+    file.close();
+
+    scriptRunFiles(path("model.txt"), path("unused.tbl"), false);
+    w->RunButton->trigger();
+    ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+    EXPECT_TRUE(w->store_.run);
+    run(writeModel(QStringLiteral("twin.ptm"), lines));
+    const auto tables = windowsOf<table::TResultsForm>();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables[0]->grid(), tables[1]->grid());
+    EXPECT_EQ(tables[0]->grid().at(2, 6), "0.5");
+
+    // Under a .ptm name the same text is no text model file: "Model file error!".
+    QFile::copy(path("model.txt"), path("plain.ptm"));
+    run(path("plain.ptm"));
+    EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromLatin1(engine::kModelFileError)});
 }
 
 // A named pipe as the model file is no file to run, and one as the results

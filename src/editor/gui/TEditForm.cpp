@@ -175,9 +175,15 @@ TEditForm::ReadResult TEditForm::readFrom(const QString& path, QString& text) {
         const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         const bool rtf = isRtf(view);
         if (!rtf && longerThanTheEditor(bytes.size() / 3)) return ReadResult::TooLong;
+        const bool bom = !rtf && bytes.startsWith("\xEF\xBB\xBF");
+        const bool crLf = !rtf && bytes.contains("\r\n");
         text = rtf ? QString::fromStdString(readRtf(view)) : decodePlainText(bytes);
         bytes.clear();
-        return longerThanTheEditor(text.size()) ? ReadResult::TooLong : ReadResult::Read;
+        if (longerThanTheEditor(text.size())) return ReadResult::TooLong;
+        // Taken over only with the text: a refused file leaves the window as it was.
+        plainBom_ = bom;
+        plainCrLf_ = crLf;
+        return ReadResult::Read;
     }
     // A text model file: an Integer n, then n Strings.
     try {
@@ -192,7 +198,10 @@ TEditForm::ReadResult TEditForm::readFrom(const QString& path, QString& text) {
         for (std::size_t i = 0; i < lines.size(); ++i)
             l.push_back(QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
         text = l.join(QLatin1Char('\n'));
-        return longerThanTheEditor(text.size()) ? ReadResult::TooLong : ReadResult::Read;
+        if (longerThanTheEditor(text.size())) return ReadResult::TooLong;
+        plainBom_ = false;
+        plainCrLf_ = false;
+        return ReadResult::Read;
     } catch (const std::exception& e) {
         mainWindow().platform().message(QString::fromUtf8(e.what()));
         return ReadResult::Failed;
@@ -233,6 +242,11 @@ bool TEditForm::writeTo(const QString& path) {
         for (const auto& line : lines()) l.push_back(line.toStdString());
         const auto encoded = engine::encodeModelFile(l);
         bytes = QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    } else if (lowerExtension(path) != QLatin1String(".rtf")) {
+        // Plain text stays plain text, so the runner and the Run command read it as model lines.
+        QString text = RichEdit1->toPlainText();
+        if (plainCrLf_) text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = (plainBom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     } else {
         std::vector<std::string> paragraphs;
         for (const auto& p : RichEdit1->toPlainText().split(QLatin1Char('\n'))) paragraphs.push_back(p.toStdString());
@@ -276,14 +290,13 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     request.title = QStringLiteral("Save file");
     request.fileName = PathName;
     request.filters = saveFilters();
-    request.directory = mainWindow().rootPath();
     if (PathName == kNoname) {
         request.filterIndex = 1;
     } else {
         const QString ext = lowerExtension(PathName).toUpper();
         request.filterIndex = ext == QLatin1String(".TXT") ? 2 : ext == QLatin1String(".PTM") ? 1 : 3;
     }
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return SaveAsResult::Cancelled;
 
     QString name = choice->path;

@@ -1,6 +1,7 @@
 #pragma once
 // The text model window: a plain editor in which a model is written, opened,
-// saved (as a .ptm text model file, or as rich text), searched and printed.
+// saved (as a .ptm text model file, as plain text, or as rich text under an
+// .rtf name), searched and printed.
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,7 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
     int openFilterIndex() const override { return 8; }
+    QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }
     void saveFileAs() override { Saveas1Click(); }
@@ -85,6 +87,10 @@ private:
     void searchFrom(const platform::SearchRequest& request);
 
     int lastCursorRevision_ = -1;
+    // How the plain text file last read was written, so that saving it keeps
+    // its byte order mark and line ends (new files: neither, LF).
+    bool plainBom_ = false;
+    bool plainCrLf_ = false;
 };
 
 }  // namespace quelta::editor

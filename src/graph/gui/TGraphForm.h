@@ -37,6 +37,10 @@ public:
     QToolButton *pass12Bttn, *PassBttn, *Pass21Bttn, *YBttn, *XBttn, *SelButton;
     QGroupBox *GroupBox1, *GroupBox2;
     QRadioButton *IndividualScaleBttn, *CommonScaleBttn, *SensiYes, *SensiNo;
+    // Beyond the form: the time graph's x axis in calculation steps (the
+    // default) or in model time. Kept between uses like the scale.
+    QGroupBox* XAxisGroup = nullptr;
+    QRadioButton *XStepsBttn = nullptr, *XTimeBttn = nullptr;
     QLineEdit *EditY, *EditX, *SelName, *SelMin, *SelMax, *SelStep;
     QPushButton *bay, *tam, *chin, *bon, *nam, *sau, *mot, *hai, *ba, *khong, *phay;
     QPushButton *OKButton, *CancelButton;
@@ -55,6 +59,9 @@ public:
 public slots:
     void DSTimeListClick();
     void VeListClick();
+    // A double-click on a name moves it to the other list, as the arrow buttons do.
+    void DSTimeListDblClick(const QString& name);
+    void VeListDblClick(const QString& name);
     void pass12BttnClick();
     void Pass21BttnClick();
     void PassBttnClick();

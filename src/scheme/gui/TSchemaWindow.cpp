@@ -468,8 +468,7 @@ void TSchemaWindow::Luvotp1Click() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return;
@@ -489,8 +488,7 @@ bool TSchemaWindow::CheckSaveFile() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return true;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return false;

@@ -211,8 +211,7 @@ void TResultsForm::SaveAs() {
     request.fileName = PathName;
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString name = changeExtension(choice->path, QStringLiteral(".tbl"));
     if (QFileInfo::exists(name) && !mainWindow().confirmOverwrite(name)) {
@@ -312,8 +311,7 @@ std::optional<QString> TResultsForm::askExportName(const char* extension, int fi
     request.fileName = QString::fromStdString(withExtension(PathName.toStdString(), ext));
     request.filters = saveFilters();
     request.filterIndex = filterIndex;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return std::nullopt;
     return QString::fromStdString(withExtension(choice->path.toStdString(), ext));
 }
@@ -334,9 +332,10 @@ void TResultsForm::exporttotextfile() {
 }
 
 void TResultsForm::exporttoexel() {
-    // No question about an existing file here: the workbook replaces it.
+    // Asked as the other exports ask: a workbook replaced unasked was lost.
     const auto name = askExportName(kExcelExtension, 3, kExcelTitle);
     if (!name) return;
+    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kExcelStatus));
     TableData scratch;
     const ExportResult r =
