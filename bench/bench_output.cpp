@@ -54,7 +54,7 @@ void BM_ResultsTable(benchmark::State& state) {
     const auto& store = mediumRun();
     for (auto _ : state) {
         const auto table = table::buildResultsTable(store, engine::NumberFormat{});
-        benchmark::DoNotOptimize(table.cells.data());
+        benchmark::DoNotOptimize(&table.at(0, 0));
     }
 }
 BENCHMARK(BM_ResultsTable)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // The text model reader followed by a bounded run: a .ptm file of arbitrary bytes,
-// or arbitrary text lines. Time frames and element counts are capped so that a
-// single input cannot ask for a huge run.
+// or arbitrary plain text split into lines as the runner reads a plain text
+// model. Time frames and element counts are capped so that a single input
+// cannot ask for a huge run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -12,10 +14,10 @@
 
 namespace {
 
-bool bounded(const std::vector<std::string>& lines) {
+bool bounded(const quelta::engine::ModelLines& lines) {
     if (lines.size() > 400) return false;
-    for (const auto& l : lines)
-        if (l.size() > 2000) return false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > 2000) return false;
     if (lines.size() < 3) return true;
     // Keep the run short: the step count must stay small.
     double v[3];
@@ -35,27 +37,23 @@ bool bounded(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    std::vector<std::string> lines;
+    // Both ways a model reaches the reader: a .ptm stream, or plain text as
+    // the runner splits it into lines.
+    quelta::engine::ModelLines lines;
     if (data[0] & 1) {
         try {
-            lines = quelta::engine::decodeModelFile(std::vector<std::uint8_t>(data + 1, data + size));
+            lines = quelta::engine::decodeModelLines(std::vector<std::uint8_t>(data + 1, data + size));
         } catch (const quelta::stream::StreamError&) {
             return 0;
         }
     } else {
-        std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const auto end = text.find('\n', start);
-            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        lines = quelta::engine::decodePlainTextModel(
+            std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     }
     if (!bounded(lines)) return 0;
     quelta::engine::ModelStore store;
     quelta::engine::EngineHost host;
     quelta::engine::Engine eng(store, host);
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     return 0;
 }

@@ -69,7 +69,7 @@ int cmdSweep(const Args& all) {
     }
     const Options o = parseOptions(args,
                                    {"--runs", "--seed", "--threads", "--stats", "--keep-runs", "--runs-csv", "--plot",
-                                    "--element", "--elements", "--evaluator"},
+                                    "--element", "--elements", "--evaluator", "--precision"},
                                    {"--lhs"});
     if (o.positional.size() != 1) throw UsageError{"sweep needs one MODEL"};
     analysis::MultiRunSettings s;
@@ -109,9 +109,10 @@ int cmdSweep(const Args& all) {
     RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(s.evaluator);
-    const std::vector<std::string> lines = readModelLinesOrFail(o.positional[0]);
+    store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
+    engine::ModelLines lines = readModelLinesOrFail(o.positional[0]);
     store.exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (store.exitRUN) return 1;
 
@@ -153,6 +154,7 @@ const Registration sweep{
     "sweep",
     Command{"sweep MODEL --vary NAME=DIST ... --runs N [--lhs] [--seed S] [--threads T] --stats CSV\n"
             "        [--keep-runs K --runs-csv F] [--plot FILE.png --element NAME] [--elements A,B,..]\n"
+            "        [--evaluator literal|compiled] [--precision double|four-decimal]\n"
             "                                                  multi-run analysis: DIST is uniform(a,b), normal(m,sd),\n"
             "                                                  normal(m,sd,min,max), triangular(a,mode,b) or list(v,..)",
             cmdSweep}};

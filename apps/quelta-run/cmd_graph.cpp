@@ -37,9 +37,9 @@ std::vector<std::string> splitNames(const std::string& text) {
 // Reads and runs the model, as the workbench does before any graph is drawn.
 void runModel(const std::string& path, engine::Engine& eng, RunnerHost& host) {
     host.file = path;
-    const std::vector<std::string> lines = readModelLinesOrFail(path);
+    engine::ModelLines lines = readModelLinesOrFail(path);
     eng.store().exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     std::string messages;
     for (const auto& m : host.messages) messages += (messages.empty() ? "" : "\n") + m;
     host.messages.clear();

@@ -14,7 +14,8 @@ namespace quelta::runner {
 namespace {
 
 int cmdRun(const Args& args) {
-    const Options o = parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator"}, {"--stats"});
+    const Options o =
+        parseOptions(args, {"--csv", "--tbl", "--start", "--end", "--step", "--evaluator", "--precision"}, {"--stats"});
     if (o.positional.size() != 1) throw UsageError{"run needs one MODEL"};
     const auto other = extensionRuns().find(lowerExtension(o.positional[0]));
     if (other != extensionRuns().end()) return other->second.run(o);
@@ -24,9 +25,10 @@ int cmdRun(const Args& args) {
     RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
-    const std::vector<std::string> lines = readModelLinesOrFail(o.positional[0]);
+    store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
+    engine::ModelLines lines = readModelLinesOrFail(o.positional[0]);
     store.exitRUN = false;
-    eng.readtextmodelLines(lines);
+    eng.readtextmodelLines(std::move(lines));
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
     if (store.exitRUN) return 1;
@@ -57,7 +59,7 @@ int cmdEval(const Args& args) {
 
 int cmdConvert(const Args& args) {
     if (args.size() != 2) throw UsageError{"convert needs IN and OUT"};
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
         lines = readModelLines(args[0]);
     } catch (const std::exception&) {
@@ -68,7 +70,7 @@ int cmdConvert(const Args& args) {
         return 0;
     }
     std::string text;
-    for (const auto& l : lines) text += l + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) (text += lines[i]) += '\n';
     writeOutput(args[1], text);
     return 0;
 }
@@ -82,22 +84,23 @@ int cmdDump(const Args& args) {
 }
 
 void dumpModel(const std::string& path) {
-    std::vector<std::string> lines;
+    engine::ModelLines lines;
     try {
-        lines = engine::readModelFileLines(path);
+        lines = engine::readModelFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
-    for (const auto& l : lines) std::cout << l << '\n';
+    for (std::size_t i = 0; i < lines.size(); ++i) std::cout << lines[i] << '\n';
 }
 
 void dumpTable(const std::string& path) {
-    table::TableData t;
+    table::TableData read;
     try {
-        t = table::readTableFile(path);
+        read = table::readTableFile(path);
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
+    const table::TableData& t = read;  // read through, so that empty cells stay unmade
     std::cout << "# rows " << t.rows << ", columns " << t.cols << ", fixed rows " << t.fixedRows
               << ", fixed columns " << t.fixedCols << '\n';
     for (std::int32_t r = 0; r < t.rows; ++r) {
@@ -110,7 +113,8 @@ const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run
                                       "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
                                       "                                                  run a checked scheme\n"
                                       "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
-                                      "      by default) and the run's own time and element-steps on stderr",
+                                      "      by default) and the run's own time and element-steps on stderr;\n"
+                                      "      a text model also with [--precision double|four-decimal] (four-decimal by default)",
                                       cmdRun}};
 const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
 const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};

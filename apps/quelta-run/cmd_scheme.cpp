@@ -103,6 +103,7 @@ int runScheme(const Options& o) {
     RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
+    store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
     const bool ran = scheme::RunScheme(s, eng, t.start, t.end, t.step, engine::NumberFormat{});
     for (const auto& m : host.messages) std::cerr << m << '\n';
     if (o.has("--stats")) printStats(eng.lastRunStats());
@@ -126,7 +127,7 @@ int cmdExport(const Args& args) {
 const Registration runVec{".vec", ExtensionRun{runScheme}};
 const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
                                                    "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
-const Registration checkVec{".vec", Checker{checkScheme}};
+const Registration checkVec{".vec", ExtensionCheck{checkScheme}};
 const Registration dumpVec{".vec", Dumper{dumpScheme}};
 
 }  // namespace

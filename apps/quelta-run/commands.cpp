@@ -46,6 +46,8 @@ double numberOption(const Options& o, const std::string& name) {
 void writeOutput(const std::string& path, const std::string& bytes) {
     try {
         stream::writeFileAtomic(path, bytes);
+    } catch (const stream::WriteRefused& e) {
+        throw Failure{e.what()};
     } catch (const std::exception&) {
         throw Failure{"Error while saving file!"};
     }
@@ -54,6 +56,8 @@ void writeOutput(const std::string& path, const std::string& bytes) {
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     try {
         stream::writeFileAtomic(path, bytes);
+    } catch (const stream::WriteRefused& e) {
+        throw Failure{e.what()};
     } catch (const std::exception&) {
         throw Failure{"Error while saving file!"};
     }

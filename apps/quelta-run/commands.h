@@ -42,16 +42,16 @@ std::map<std::string, ExtensionRun>& extensionRuns();
 
 // `check FILE` of a kind other than a text model, by the file's extension
 // (lower case, with the dot); the exit code.
-struct Checker {
+struct ExtensionCheck {
     std::function<int(const std::string& path)> check;
 };
-std::map<std::string, Checker>& checkers();
+std::map<std::string, ExtensionCheck>& extensionChecks();
 
 struct Registration {
     Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
     Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
     Registration(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
-    Registration(const std::string& extension, Checker c) { checkers()[extension] = std::move(c); }
+    Registration(const std::string& extension, ExtensionCheck c) { extensionChecks()[extension] = std::move(c); }
 };
 
 // Options of a command: positional arguments, "--name value" pairs and "--flag"s.
@@ -68,7 +68,8 @@ Options parseOptions(const Args& args, const std::vector<std::string>& valued,
 // A number option with "."; a bad number is a usage error.
 double numberOption(const Options& o, const std::string& name);
 
-// Writes a file atomically; a failure is "Error while saving file!".
+// Writes a file atomically; a failure is "Error while saving file!", a
+// read-only target the writer's message naming the file.
 void writeOutput(const std::string& path, const std::string& bytes);
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -20,8 +20,8 @@ std::map<std::string, ExtensionRun>& extensionRuns() {
     return registry;
 }
 
-std::map<std::string, Checker>& checkers() {
-    static std::map<std::string, Checker> registry;
+std::map<std::string, ExtensionCheck>& extensionChecks() {
+    static std::map<std::string, ExtensionCheck> registry;
     return registry;
 }
 

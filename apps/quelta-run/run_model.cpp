@@ -28,40 +28,24 @@ std::string locatedMessage(const std::string& file, const engine::EngineError& e
     return text;
 }
 
-void RunnerHost::showError(const engine::EngineError& e) { messages.push_back(locatedMessage(file, e)); }
+void RunnerHost::showError(const engine::EngineError& e) {
+    if (!linesOfFile) {
+        engine::EngineError unlined = e;
+        unlined.where.line = 0;
+        messages.push_back(locatedMessage(file, unlined));
+        return;
+    }
+    messages.push_back(locatedMessage(file, e));
+}
 
 void RunnerHost::reportUnknownNames(const std::vector<engine::UnknownName>& names) {
-    for (const auto& n : names)
-        messages.push_back((file.empty() ? "" : file + (n.line ? ":" + std::to_string(n.line) : "") + ": ") + n.text());
-}
-
-bool hasExtension(const std::string& path, const std::string& ext) {
-    if (path.size() < ext.size()) return false;
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        char c = path[path.size() - ext.size() + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
+    for (const auto& n : names) {
+        const std::uint32_t line = linesOfFile ? n.line : 0;
+        messages.push_back((file.empty() ? "" : file + (line ? ":" + std::to_string(line) : "") + ": ") + n.text());
     }
-    return true;
 }
 
-std::vector<std::string> readModelLines(const std::string& path) {
-    if (hasExtension(path, ".ptm")) return engine::readModelFileLines(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<std::string> lines;
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> readModelLinesOrFail(const std::string& path) {
+engine::ModelLines readModelLinesOrFail(const std::string& path) {
     try {
         return readModelLines(path);
     } catch (const std::exception&) {
@@ -126,6 +110,14 @@ engine::EvaluatorKind evaluatorOption(const Options& o) {
     if (!name || *name == "compiled") return engine::EvaluatorKind::Compiled;
     if (*name == "literal") return engine::EvaluatorKind::Literal;
     throw UsageError{"--evaluator is literal or compiled, not '" + *name + "'"};
+}
+
+engine::Arithmetic precisionOption(const Options& o, engine::Arithmetic fallback) {
+    const std::string* name = o.value("--precision");
+    if (!name) return fallback;
+    if (*name == "double") return engine::Arithmetic::Double;
+    if (*name == "four-decimal") return engine::Arithmetic::FourDecimal;
+    throw UsageError{"--precision is double or four-decimal, not '" + *name + "'"};
 }
 
 void printStats(const engine::RunStats& r) {

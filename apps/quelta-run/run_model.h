@@ -20,6 +20,9 @@ public:
     void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
     void storedata() override { transferred = true; }
     std::string file;
+    // False when the model's lines are a translation of the file (an imported
+    // model): its line numbers would point nowhere in the file.
+    bool linesOfFile = true;
     std::vector<std::string> messages;
     bool transferred = false;
 };
@@ -31,14 +34,10 @@ public:
 // message alone when there is no file.
 std::string locatedMessage(const std::string& file, const engine::EngineError& e);
 
-// True for names ending in ".ptm" in any letter case.
-bool hasExtension(const std::string& path, const std::string& ext);
-
-// The lines of a model: a .ptm file is a tagged value stream, anything else a
-// plain text file with one model line per text line. Throws on a read failure.
-std::vector<std::string> readModelLines(const std::string& path);
+// The lines of a model, read as the workbench's Run command reads them.
+using engine::readModelLines;
 // The same, a read failure thrown as the runner's located "Model file error!".
-std::vector<std::string> readModelLinesOrFail(const std::string& path);
+engine::ModelLines readModelLinesOrFail(const std::string& path);
 
 // CSV of a finished run: header "step,time," and the element names in the
 // results table's column order, then one line per step.
@@ -52,6 +51,8 @@ void writeRunOutputs(const engine::ModelStore& s, const Options& o);
 
 // --evaluator literal|compiled (compiled when not given); a usage error otherwise.
 engine::EvaluatorKind evaluatorOption(const Options& o);
+// --precision double|four-decimal (`fallback` when not given); a usage error otherwise.
+engine::Arithmetic precisionOption(const Options& o, engine::Arithmetic fallback);
 // --stats: the run's own figures on stderr (no reading, no output).
 void printStats(const engine::RunStats& r);
 

@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
     if (!hasDisplay()) return runHeadless(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelta Studio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quelta Studio"));
     QApplication::setApplicationVersion(QStringLiteral(QUELTA_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     quelta::shell::tsimform::Options options;

@@ -5,21 +5,31 @@
 // Usage: quelta-screenshot OUT.png MODEL.ptm|SCHEME.vec
 //        quelta-screenshot --time A,B,.. OUT.png MODEL.ptm
 //        quelta-screenshot --phase Y,X OUT.png MODEL.ptm
+//        quelta-screenshot --time-axis A,B,.. OUT.png MODEL.ptm   (common scale, x axis in model time)
+//        quelta-screenshot --table OUT.png MODEL.ptm   (the run's table, a cut header's tool tip)
+//        quelta-screenshot --listed OUT.png   (the listed element's dialog, seven points)
 //        quelta-screenshot --multirun ELEMENT OUT.png MODEL.ptm   (a multi-run analysis of the epidemic example;
 //                                                                 its dialog goes to OUT-dialog.png)
 //        quelta-screenshot --overlay ELEMENT OUT.png MODEL.ptm    (its contact rate's sensitivity, every run on one graph)
+// On an X display (QT_QPA_PLATFORM=xcb under xvfb-run) --table grabs the screen,
+// so the tool tip shows; elsewhere each picture is the window alone.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <iostream>
 
 #include "analysis/gui/TMultiRunForm.h"
@@ -29,12 +39,19 @@
 #include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
 #include "scheme/gui/TSchemaWindow.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/scheme.h"
 #include "shell/tsimform.h"
+#include "table/gui/TResultsForm.h"
+#include "table/table_data.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm|SCHEME.vec\n";
+    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X|--time-axis A,B,..|--multirun E|--overlay E]"
+                 " OUT.png MODEL.ptm|SCHEME.vec\n"
+                 "       quelta-screenshot --table OUT.png MODEL.ptm\n"
+                 "       quelta-screenshot --listed OUT.png\n";
     return 2;
 }
 
@@ -76,8 +93,9 @@ int schemeShot(quelta::shell::tsimform& w, const QString& out, const QString& fi
 // Draws the graph of the run as Execute > Draw Graph does for this choice.
 quelta::graph::tsimbitmapform* drawGraph(quelta::shell::tsimform& w, const QString& mode, const QStringList& names) {
     auto& g = quelta::graph::GraphCommands::of(w);
-    if (mode == QLatin1String("--time")) {
-        g.radioscale = true;
+    if (mode.startsWith(QLatin1String("--time"))) {
+        g.radioscale = mode == QLatin1String("--time");
+        g.modelTimeAxis = mode == QLatin1String("--time-axis");
         w.store_.timegrname.clear();
         for (const QString& n : names) w.store_.timegrname.push_back(n.toStdString());
         g.timegrparam();
@@ -185,6 +203,64 @@ int overlayShot(quelta::shell::tsimform& w, const QString& out, const QString& e
                            QStringLiteral("Draw")));
 }
 
+// The listed element's dialog as a double-click opens it, with seven points.
+int listedShot(quelta::shell::tsimform& w, const QString& out) {
+    using namespace quelta::scheme;
+    Scheme s;
+    const auto f = s.InsertElement(kListedKind, 100, 100);
+    const auto y = s.InsertElement(kVarKind, 300, 100);
+    TElement& e = s.Elements[static_cast<std::size_t>(f)];
+    e.Name = "Birth rate";
+    e.VarName = "birthrate";
+    e.LFCalc = "-++";
+    e.LFtime = {0, 10, 20, 30, 40, 50, 60};
+    e.LFvalue = {0.03, 0.029, 0.027, 0.025, 0.022, 0.02, 0.018};
+    s.Elements[static_cast<std::size_t>(y)].VarName = "births";
+    s.Elements[static_cast<std::size_t>(y)].Name = "Births";
+    e.OutVar = {y};  // shown under "Elements being influenced"
+    SchemeDialogs& dialogs = SchemeDialogs::instance();
+    const ElementEdit edit = beginElementEdit(s, f, dialogs.values, w.numberFormat());
+    QDialog* d = dialogs.load(edit.dialog);
+    d->show();
+    return save(*d, out) ? 0 : 1;
+}
+
+// The run's table alone in the frame: two columns fitted to their headers (as a
+// double-click on their edges does), the tool tip of a cut one shown.
+int tableShot(quelta::shell::tsimform& w, const QString& out) {
+    auto* table = qobject_cast<quelta::table::TResultsForm*>(w.activechild());
+    if (!table) return 1;
+    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    subs[0]->hide();
+    const QSize area = w.mdiArea->viewport()->size();
+    subs[1]->setGeometry(0, 0, area.width() * 3 / 4, area.height() * 3 / 4);
+    w.mdiArea->setActiveSubWindow(subs[1]);
+    quelta::table::ResultsGrid* grid = table->StringGrid1;
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // Grid column 3 (the first state's rate) fitted; column 5, the next rate, still cut and its name in a tool tip.
+    grid->resizeColumnToContents(2);
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint cut(header->sectionViewportPosition(4) + 20, grid->defaultRowHeight() * 3 / 2);
+    QToolTip::showText(header->viewport()->mapToGlobal(cut), QString::fromStdString(table->grid().at(1, 5)),
+                       header->viewport());
+    w.hours = 0;
+    w.minutes = 2;
+    w.seconds = 5;
+    w.timer1timer();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        const QRect frame = w.frameGeometry().intersected(screen.rect());
+        if (screen.copy(frame).save(out)) return 0;
+        std::cerr << "quelta-screenshot: cannot write " << out.toStdString() << "\n";
+        return 1;
+    }
+    return save(w, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,8 +268,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString mode;
     QStringList names;
-    if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
-        static const QStringList modes{QStringLiteral("--time"), QStringLiteral("--phase"),
+    const bool listed = !args.isEmpty() && args.front() == QLatin1String("--listed");
+    const bool tableMode = !args.isEmpty() && args.front() == QLatin1String("--table");
+    if (listed) {
+        if (args.size() != 2) return usage();
+        args.removeFirst();
+        args << QString();
+    } else if (tableMode) {
+        args.removeFirst();
+    } else if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+        static const QStringList modes{QStringLiteral("--time"), QStringLiteral("--phase"), QStringLiteral("--time-axis"),
                                        QStringLiteral("--multirun"), QStringLiteral("--overlay")};
         if (args.size() != 4 || !modes.contains(args[0])) return usage();
         mode = args.takeFirst();
@@ -202,7 +286,6 @@ int main(int argc, char** argv) {
     if (args.size() != 2) return usage();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quelta Studio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QString out = args[0];
     const QString model = args[1];
@@ -210,6 +293,7 @@ int main(int argc, char** argv) {
     quelta::shell::tsimform::Options options;
     options.startupRequests = false;
     quelta::shell::tsimform w(options);
+    if (listed) return listedShot(w, out);
     if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
     w.show();
@@ -231,6 +315,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("--multirun")) return multirunShot(w, out, names.value(0));
     if (mode == QLatin1String("--overlay")) return overlayShot(w, out, names.value(0));
     if (!mode.isEmpty()) return graphShot(w, out, mode, names);
+    if (tableMode) return tableShot(w, out);
 
     // Text window on the left, the table on the right; the table active.
     const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);

@@ -157,12 +157,17 @@ public:
         program->code_ = std::move(code_);
         program->terms_ = std::move(terms_);
         program->lastStep_ = lastStep_;
+        program->exact_ = s_.arithmetic == Arithmetic::Double;
         return program;
     }
 
 private:
     using Src = CompiledExpression::Src;
     using Instr = CompiledExpression::Instr;
+
+    std::string writeBack(double v) const {
+        return s_.arithmetic == Arithmetic::Double ? exactDecimal(v) : fourDecimal(v);
+    }
     using Code = CompiledExpression::Code;
 
     // A number: known while compiling, or read at run time from `src`.
@@ -288,7 +293,7 @@ private:
                 v = a / b;
             }
             if (!std::isfinite(v)) fail(kMsgAlgebraic);
-            out += widen(fourDecimal(v));
+            out += widen(writeBack(v));
             return;
         }
         const Src a = srcOf(l.num);
@@ -423,7 +428,7 @@ private:
                 } catch (const EvalFailure&) {
                     fail(kMsgFunction);
                 }
-                out.replace(a - len, len, widen(fourDecimal(v)));
+                out.replace(a - len, len, widen(writeBack(v)));
                 return;
             }
             const Src src = srcOf(x);
@@ -436,7 +441,7 @@ private:
             return;
         }
         if (x.known) {
-            out += widen(fourDecimal(x.value));
+            out += widen(writeBack(x.value));
             return;
         }
         const Src src = srcOf(x);

@@ -78,6 +78,7 @@ private:
     std::vector<Term> terms_;
     std::unique_ptr<double[]> frame_;  // [0] runstep, then constants and registers
     std::uint32_t lastStep_ = 0;
+    bool exact_ = false;  // double-precision arithmetic: values are not rounded
 };
 
 // The entries of a run's evaluation order as one program: each entry's value
@@ -114,6 +115,7 @@ private:
     std::vector<double*> targets_;
     std::unique_ptr<double> runstep_ = std::make_unique<double>(0);
     std::uint32_t lastStep_ = ~std::uint32_t{0};
+    bool exact_ = false;  // taken from the programs added (all of one run)
 };
 
 // Null when the expression holds a form that only the literal evaluator

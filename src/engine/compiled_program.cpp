@@ -57,7 +57,7 @@ struct SequenceResult {
 
 template <class Result>
 EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Result& result,
-                   const char*& message) {
+                   const char*& message, const bool exact) {
     auto read = [s](const Src& x) { return x.p[s & x.mask]; };
     auto failed = [&](const Instr& in) {
         message = compiledMessage(in.message);
@@ -69,7 +69,7 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                 const double v = read(in->a) * read(in->b);
                 if (!std::isfinite(v)) [[unlikely]]
                     return failed(*in);
-                if (!roundFour(v, *in->dst)) [[unlikely]]
+                if (!writeBackValue(v, *in->dst, exact)) [[unlikely]]
                     return EvalStatus::Bail;
                 break;
             }
@@ -78,7 +78,7 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                 const double v = read(in->a) / r;
                 if (r == 0 || !std::isfinite(v)) [[unlikely]]
                     return failed(*in);
-                if (!roundFour(v, *in->dst)) [[unlikely]]
+                if (!writeBackValue(v, *in->dst, exact)) [[unlikely]]
                     return EvalStatus::Bail;
                 break;
             }
@@ -99,11 +99,11 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                     v = l / r;
                 }
                 if (!std::isfinite(v)) return failed(*in);
-                if (!roundFour(v, *in->dst)) return EvalStatus::Bail;
+                if (!writeBackValue(v, *in->dst, exact)) return EvalStatus::Bail;
                 break;
             }
             case Code::Round:
-                if (!roundFour(read(in->a), *in->dst)) return EvalStatus::Bail;
+                if (!writeBackValue(read(in->a), *in->dst, exact)) return EvalStatus::Bail;
                 break;
             case Code::Func: {
                 double v;
@@ -112,7 +112,7 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                 } catch (const EvalFailure&) {
                     return failed(*in);
                 }
-                if (!roundFour(v, *in->dst)) return EvalStatus::Bail;
+                if (!writeBackValue(v, *in->dst, exact)) return EvalStatus::Bail;
                 break;
             }
             case Code::Sum:
@@ -186,7 +186,7 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
 EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char*& message) const {
     if (step > lastStep_) return EvalStatus::Bail;
     frame_[0] = static_cast<double>(step);
-    return execute(code_.data(), terms_.data(), step, SingleResult{&value}, message);
+    return execute(code_.data(), terms_.data(), step, SingleResult{&value}, message, exact_);
 }
 
 std::size_t CompiledSequence::addTargets(std::vector<double*> targets) {
@@ -214,6 +214,7 @@ void CompiledSequence::add(const CompiledExpression* program, std::size_t target
         return;
     }
     if (program->lastStep_ < lastStep_) lastStep_ = program->lastStep_;
+    exact_ = program->exact_;
     // The program's runstep register becomes the sequence's; its sum terms
     // move along with the sums that use them.
     const double* ownRunstep = program->frame_.get();
@@ -245,7 +246,7 @@ EvalStatus CompiledSequence::run(std::uint32_t step, std::size_t first, std::siz
     return execute(code_.data() + entryStart_[first], terms_.data(), step,
                    SequenceResult{code_.data(), entryStart_.data(), entryTargets_.data(), targetStart_.data(),
                                   targets_.data(), &at},
-                   message);
+                   message, exact_);
 }
 
 }  // namespace quelta::engine

@@ -47,4 +47,14 @@ inline bool roundFour(double v, double& out) {
     return true;
 }
 
+// The value written back under the store's arithmetic: rounded to four
+// decimals, or the double itself (its exact text reads back to it).
+inline bool writeBackValue(double v, double& out, bool exact) {
+    if (exact) {
+        out = v;
+        return true;
+    }
+    return roundFour(v, out);
+}
+
 }  // namespace quelta::engine

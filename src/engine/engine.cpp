@@ -27,28 +27,28 @@ struct ReadFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool contains(const std::string& s, std::string_view what) { return s.find(what) != npos; }
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != npos; }
 
-bool isSectionWord(const std::string& line) {
+bool isSectionWord(std::string_view line) {
     for (const char* w : kSectionWords)
         if (line == w) return true;
     return false;
 }
 
-bool mentionsSectionWord(const std::string& line) {
+bool mentionsSectionWord(std::string_view line) {
     for (const char* w : kSectionWords)
         if (contains(line, w)) return true;
     return false;
 }
 
 // Text after the first "="; without one, the whole line (as a copy from position 0+1 would give).
-std::string afterFirstEquals(const std::string& line) {
+std::string afterFirstEquals(std::string_view line) {
     const std::size_t eq = line.find('=');
-    return eq == npos ? line : line.substr(eq + 1);
+    return std::string(eq == npos ? line : line.substr(eq + 1));
 }
 
-std::string skipMarker(const std::string& line, std::size_t units) {
-    return line.substr(stream::utf8PrefixBytesForUnits(line, units));
+std::string skipMarker(std::string_view line, std::size_t units) {
+    return std::string(line.substr(stream::utf8PrefixBytesForUnits(line, units)));
 }
 
 // The system's format first; a model written where "." is the separator still
@@ -85,19 +85,53 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
     return static_cast<std::uint64_t>(count);
 }
 
-std::vector<std::string> readModelFileLines(const std::string& path) {
-    return decodeModelFile(stream::readFileBytes(path));
+std::vector<std::string> readModelFileLines(const std::string& path) { return readModelFile(path).strings(); }
+
+ModelLines readModelLines(const std::string& path) {
+    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == ".ptm") return readModelFile(path);
+    return readPlainTextModel(path);
 }
 
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes) {
+    return decodeModelLines(bytes).strings();
+}
+
+ModelLines readModelFile(const std::string& path) { return decodeModelLines(stream::readFileBytes(path)); }
+
+ModelLines decodeModelLines(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader reader(bytes);
     const std::int32_t m = reader.readInteger();
-    // Every String takes at least two bytes (a tag and a length).
-    if (m > 0 && static_cast<std::uint64_t>(m) > reader.remaining() / 2)
+    // Every String takes at least two bytes (a tag and a length); a count
+    // below zero is a damaged file, not an empty model.
+    if (m < 0 || static_cast<std::uint64_t>(m) > reader.remaining() / 2)
         throw stream::StreamError(stream::kStreamReadError);
-    std::vector<std::string> lines;
-    lines.reserve(m > 0 ? static_cast<std::size_t>(m) : 0);
+    ModelLines lines;
+    // The text takes at most the bytes left besides the tags and lengths (more
+    // only for UTF-16 strings); reserved pages that stay unused cost nothing.
+    lines.reserve(static_cast<std::size_t>(m), reader.remaining() - 2 * static_cast<std::size_t>(m));
     for (std::int32_t i = 0; i < m; ++i) lines.push_back(reader.readString());
+    return lines;
+}
+
+ModelLines readPlainTextModel(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = stream::readFileBytes(path);
+    return decodePlainTextModel(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+ModelLines decodePlainTextModel(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    ModelLines lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == npos) break;
+        text.remove_prefix(end + 1);
+    }
     return lines;
 }
 
@@ -105,6 +139,13 @@ std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines)
     stream::ValueWriter w;
     w.writeInteger(static_cast<std::int32_t>(lines.size()));
     for (const auto& line : lines) w.writeString(line);
+    return w.take();
+}
+
+std::vector<std::uint8_t> encodeModelFile(const ModelLines& lines) {
+    stream::ValueWriter w;
+    w.writeInteger(static_cast<std::int32_t>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) w.writeString(lines[i]);
     return w.take();
 }
 
@@ -131,28 +172,44 @@ bool mentionsname(const std::string& name, const std::string& expression) {
 void Engine::readtextmodel() {
     lastError_.reset();
     sourceLines_.clear();
-    sourceText_.clear();
-    std::vector<std::string> lines;
+    sourceText_ = ModelLines();
+    ModelLines lines;
     try {
-        lines = readModelFileLines(s_.modelfile);
+        lines = readModelLines(s_.modelfile);
     } catch (const std::exception&) {
         ErrorLocation where;
         where.note = "the file cannot be read as a text model";
         readFailed(s_.np, s_.nv, s_.ns, where);
         return;
     }
-    readLines(lines);
+    readLines(std::move(lines));
 }
 
 void Engine::readtextmodelLines(const std::vector<std::string>& lines) {
     lastError_.reset();
-    readLines(lines);
+    ModelLines copy;
+    try {
+        copy = ModelLines(lines);
+    } catch (const std::exception&) {
+        ErrorLocation where;
+        where.note = "the model text is too long";
+        readFailed(s_.np, s_.nv, s_.ns, where);
+        return;
+    }
+    readLines(std::move(copy));
+}
+
+void Engine::readtextmodelLines(ModelLines lines) {
+    lastError_.reset();
+    readLines(std::move(lines));
 }
 
 // The reader's catch-all: the counts go back to what they were when the read began.
 void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0, ErrorLocation where) {
     lastError_ = EngineError{kModelFileError, std::move(where)};
     host_.showError(*lastError_);
+    sourceLines_.clear();
+    sourceText_ = ModelLines();
     s_.np = np0, s_.nv = nv0, s_.ns = ns0;
     host_.setOperationText("");
     s_.SFBusy = false;
@@ -163,92 +220,100 @@ void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0,
     s_.exitRUN = true;
 }
 
-void Engine::readLines(const std::vector<std::string>& rawLines) {
+void Engine::readLines(ModelLines raw) {
     const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
     sourceLines_.clear();
-    sourceText_ = rawLines;
+    sourceText_ = std::move(raw);
+    const ModelLines& written = sourceText_;
+    // Each line is put into the normal form where it is read, so that the
+    // lines as written stay for the locations without a second copy of them.
+    auto l = [&](std::size_t i) { return normalForm(written[i]); };
     // The line (1-based) being read, for the location of a failure.
     std::size_t at = 0;
     auto lineAt = [&](std::size_t oneBased, std::string note = {}) {
         ErrorLocation where;
         where.note = std::move(note);
-        if (oneBased >= 1 && oneBased <= rawLines.size()) {
+        if (oneBased >= 1 && oneBased <= written.size()) {
             where.line = static_cast<std::uint32_t>(oneBased);
-            where.lineText = rawLines[oneBased - 1];
+            where.lineText = std::string(written[oneBased - 1]);
         }
         return where;
     };
     auto refuse = [&](const std::string& message, ErrorLocation where) {
         lastError_ = EngineError{message, std::move(where)};
         host_.showError(*lastError_);
+        sourceText_ = ModelLines();
         s_.exitRUN = true;
     };
     try {
-        std::vector<std::string> l;
-        l.reserve(rawLines.size());
-        for (const auto& line : rawLines) l.push_back(normalForm(line));
-        const std::size_t m = l.size();
+        const std::size_t m = written.size();
 
-        // Listed element check: a "+" code needs at least two points.
-        std::size_t listedAt = npos;
-        for (std::size_t i = 0; i < m && listedAt == npos; ++i)
-            if (l[i] == "listed_elements") listedAt = i;
-        if (listedAt != npos) {
-            for (std::size_t i = listedAt + 1; i < m && !isSectionWord(l[i]); ++i) {
-                const std::size_t slash = l[i].find('/');
-                std::string text = slash == npos ? std::string() : l[i].substr(slash + 1);
-                if (text.substr(0, 3).find('+') == npos) continue;
-                const std::size_t next = text.find('/');
-                if (next != npos) text.erase(next, 1);
-                if (text.find('/') == npos)
-                    return refuse(kListedElementError + l[i], lineAt(i + 1, "a calculated code needs two points"));
-            }
-        }
-
-        const char* timeWords[3] = {"starttime", "endtime", "timestep"};
-        for (std::size_t i = 0; i < 3; ++i)
-            if (i >= m || !contains(l[i], timeWords[i]))
-                return refuse(kTimeFrameError, lineAt(i + 1, std::string("this line should name ") + timeWords[i]));
-
-        for (const char* w : kSectionWords) {
-            bool found = false;
-            for (const auto& line : l) found = found || contains(line, w);
-            if (!found) return refuse(kModelFormatError, lineAt(0, std::string("no line holds ") + w));
-        }
-        if (m < 4 || l[3] != "constant_elements")
-            return refuse(kModelFormatError, lineAt(4, "line 4 should be constant_elements"));
-
-        for (std::size_t i = 0; i < m; ++i)
-            if (!mentionsSectionWord(l[i]) && !(contains(l[i], "[*") && contains(l[i], "*]")))
-                return refuse(kElementsDeclarationError, lineAt(i + 1, "an element line needs [* and *]"));
-
-        const NumberFormat fmt = s_.numberFormat;
-        at = 1;
-        const double start = userNumber(afterFirstEquals(l[0]), fmt);
-        at = 2;
-        const double end = userNumber(afterFirstEquals(l[1]), fmt);
-        at = 3;
-        const double step = userNumber(afterFirstEquals(l[2]), fmt);
-        const auto steps = stepCount(start, end, step);
-        if (!steps) throw ReadFailure("the time frame gives no number of steps from 0 to 4294967295");
-        at = 0;
-
-        // Counting elements per section, from line 3 on.
-        std::uint64_t counts[4] = {0, 0, 0, 0};
+        // One pass over the lines for what the checks below ask of them all.
+        std::size_t listedAt = npos;       // the first listed_elements line
+        bool sectionFound[4] = {false, false, false, false};
+        std::size_t undeclared = npos;     // the first line neither a section nor an element
+        std::uint64_t counts[4] = {0, 0, 0, 0};  // elements per section, from line 3 on
         int section = -1;
-        for (std::size_t i = 2; i < m; ++i) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::string line = l(i);
+            if (listedAt == npos && line == "listed_elements") listedAt = i;
+            for (int w = 0; w < 4; ++w) sectionFound[w] = sectionFound[w] || contains(line, kSectionWords[w]);
+            if (undeclared == npos && !mentionsSectionWord(line) && !(contains(line, "[*") && contains(line, "*]")))
+                undeclared = i;
+            if (i < 2) continue;
             int word = -1;
             for (int w = 0; w < 4; ++w)
-                if (l[i] == kSectionWords[w]) word = w;
+                if (line == kSectionWords[w]) word = w;
             if (word >= 0)
                 section = word;
             else if (section >= 0)
                 ++counts[section];
         }
+
+        // Listed element check: a "+" code needs at least two points.
+        if (listedAt != npos) {
+            for (std::size_t i = listedAt + 1; i < m; ++i) {
+                const std::string line = l(i);
+                if (isSectionWord(line)) break;
+                const std::size_t slash = line.find('/');
+                std::string text = slash == npos ? std::string() : line.substr(slash + 1);
+                if (text.substr(0, 3).find('+') == npos) continue;
+                const std::size_t next = text.find('/');
+                if (next != npos) text.erase(next, 1);
+                if (text.find('/') == npos)
+                    return refuse(kListedElementError + line, lineAt(i + 1, "a calculated code needs two points"));
+            }
+        }
+
+        const char* timeWords[3] = {"starttime", "endtime", "timestep"};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (i >= m || !contains(l(i), timeWords[i]))
+                return refuse(kTimeFrameError, lineAt(i + 1, std::string("this line should name ") + timeWords[i]));
+
+        for (int w = 0; w < 4; ++w)
+            if (!sectionFound[w])
+                return refuse(kModelFormatError, lineAt(0, std::string("no line holds ") + kSectionWords[w]));
+        if (m < 4 || l(3) != "constant_elements")
+            return refuse(kModelFormatError, lineAt(4, "line 4 should be constant_elements"));
+
+        if (undeclared != npos)
+            return refuse(kElementsDeclarationError, lineAt(undeclared + 1, "an element line needs [* and *]"));
+
+        const NumberFormat fmt = s_.numberFormat;
+        at = 1;
+        const double start = userNumber(afterFirstEquals(l(0)), fmt);
+        at = 2;
+        const double end = userNumber(afterFirstEquals(l(1)), fmt);
+        at = 3;
+        const double step = userNumber(afterFirstEquals(l(2)), fmt);
+        const auto steps = stepCount(start, end, step);
+        if (!steps) throw ReadFailure("the time frame gives no number of steps from 0 to 4294967295");
+        at = 0;
+
         const std::uint64_t np = counts[0], nLF = counts[1], nv = counts[2], ns = counts[3] / 2;
 
         auto lineIs = [&](std::uint64_t oneBased, const char* word) {
-            return oneBased >= 1 && oneBased <= m && l[oneBased - 1] == word;
+            return oneBased >= 1 && oneBased <= m && l(oneBased - 1) == word;
         };
         const std::pair<std::uint64_t, const char*> sectionLines[3] = {
             {np + 5, "listed_elements"}, {np + nLF + 6, "intermediate_elements"}, {np + nLF + nv + 7, "state_elements"}};
@@ -275,13 +340,13 @@ void Engine::readLines(const std::vector<std::string>& rawLines) {
             sourceLines_.emplace_back(name, static_cast<std::uint32_t>(oneBased));
         };
         for (std::uint64_t k = 1; k <= np; ++k) {
-            splitNameExpression(skipMarker(l[4 + k - 1], 3), s_.paramname[k], s_.paramex[k]);
+            splitNameExpression(skipMarker(l(4 + k - 1), 3), s_.paramname[k], s_.paramex[k]);
             remember(s_.paramname[k], 4 + k);
         }
 
         for (std::uint64_t k = 1; k <= nLF; ++k) {
             at = np + 5 + k;
-            const std::string rest = skipMarker(l[at - 1], 3);
+            const std::string rest = skipMarker(l(at - 1), 3);
             const std::size_t eqSlash = rest.find("=/");
             if (eqSlash == npos) throw ReadFailure("a listed element needs =/ after its name");
             s_.LFName[k] = rest.substr(0, eqSlash);
@@ -316,14 +381,14 @@ void Engine::readLines(const std::vector<std::string>& rawLines) {
         at = 0;
 
         for (std::uint64_t k = 1; k <= nv; ++k) {
-            splitNameExpression(skipMarker(l[np + nLF + 6 + k - 1], 3), s_.varparamname[k], s_.varparamex[k]);
+            splitNameExpression(skipMarker(l(np + nLF + 6 + k - 1), 3), s_.varparamname[k], s_.varparamex[k]);
             remember(s_.varparamname[k], np + nLF + 6 + k);
         }
 
         const std::size_t firstState = np + nLF + nv + 7;
         for (std::uint64_t k = 1; k <= ns; ++k) {
-            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1)], 3), s_.statename[k], s_.stateex[k]);
-            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1) + 1], 4), s_.ratename[k], s_.rateex[k]);
+            splitNameExpression(skipMarker(l(firstState + 2 * (k - 1)), 3), s_.statename[k], s_.stateex[k]);
+            splitNameExpression(skipMarker(l(firstState + 2 * (k - 1) + 1), 4), s_.ratename[k], s_.rateex[k]);
             remember(s_.statename[k], firstState + 2 * (k - 1) + 1);
             remember(s_.ratename[k], firstState + 2 * (k - 1) + 2);
         }
@@ -383,6 +448,8 @@ std::vector<const double*> storeFingerprint(const ModelStore& s) {
     f.push_back(s.paramvalue ? s.paramvalue->data() : nullptr);
     f.push_back(s.time ? s.time->data() : nullptr);
     f.push_back(reinterpret_cast<const double*>(static_cast<std::uintptr_t>(s.ntime)));
+    // The programs write values back in the arithmetic they were compiled for.
+    f.push_back(reinterpret_cast<const double*>(static_cast<std::uintptr_t>(s.arithmetic)));
     for (const AofTRealArray* a : {&s.statevalue, &s.ratevalue, &s.varparamvalue, &s.LFValue})
         for (const auto& row : *a) f.push_back(row ? row->data() : nullptr);
     return f;

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine_host.h"
+#include "engine/model_lines.h"
 #include "engine/model_store.h"
 #include "engine/names.h"
 
@@ -31,11 +33,25 @@ inline constexpr const char* kSectionWords[4] = {"constant_elements", "listed_el
 std::optional<std::uint64_t> stepCount(double starttime, double endtime, double timestep);
 
 // Reads a text model file (a tagged value stream: Integer n, then n Strings).
-// Throws std::runtime_error or stream::StreamError; a line count larger than
-// the bytes left could hold is refused before anything is allocated.
+// Throws std::runtime_error or stream::StreamError; a negative line count, or
+// one larger than the bytes left could hold, is refused before anything is
+// allocated.
+ModelLines readModelFile(const std::string& path);
+ModelLines decodeModelLines(const std::vector<std::uint8_t>& bytes);
 std::vector<std::string> readModelFileLines(const std::string& path);
+// A text model written as plain text, one line a line ("\n" or "\r\n"; a
+// byte order mark before the first is dropped). Throws std::runtime_error.
+ModelLines readPlainTextModel(const std::string& path);
+ModelLines decodePlainTextModel(std::string_view text);
 std::vector<std::string> decodeModelFile(const std::vector<std::uint8_t>& bytes);
+// Reads a model in either of its forms: a name ending in ".ptm" (any letter
+// case) is a text model file, any other file plain text with one model line
+// per text line (LF or CR LF; a UTF-8 byte order mark is dropped). Both read
+// through stream::readFileBytes, so anything but a regular file within its
+// size limit is refused. Throws std::runtime_error or stream::StreamError.
+ModelLines readModelLines(const std::string& path);
 std::vector<std::uint8_t> encodeModelFile(const std::vector<std::string>& lines);
+std::vector<std::uint8_t> encodeModelFile(const ModelLines& lines);
 
 // Whole-name test of the ordering: `name` occurs in `expression` bounded on the
 // left by the start or one of + - * / = ( ) and on the right by the end, one of
@@ -102,10 +118,12 @@ public:
     // The caller's side: whoever runs the engine shows its messages there too.
     EngineHost& host() { return host_; }
 
-    // Reads the file named by the store's `modelfile`, runs it and transfers the results.
+    // Reads the file named by the store's `modelfile` (readModelLines), runs it
+    // and transfers the results.
     void readtextmodel();
     // The same from lines already read (a plain text model).
     void readtextmodelLines(const std::vector<std::string>& lines);
+    void readtextmodelLines(ModelLines lines);
 
     // Evaluates the store's `sendstr` at the current `runstep`; failures report,
     // clean up and set `exitRUN`.
@@ -124,7 +142,7 @@ public:
     // Forgets which text lines the elements came from (a model filled from elsewhere).
     void clearSourceLines() {
         sourceLines_.clear();
-        sourceText_.clear();
+        sourceText_ = ModelLines();
     }
     void clearLastError() { lastError_.reset(); }
     // A failure found by whoever fills the store (a scheme run): kept as the
@@ -159,7 +177,7 @@ public:
     void evaluationFailed(const std::string& message);
 
 private:
-    void readLines(const std::vector<std::string>& lines);
+    void readLines(ModelLines lines);
     void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0, ErrorLocation where);
     bool orderEvaluation();
     void runFailed(const std::string& message);
@@ -181,7 +199,9 @@ private:
     std::optional<EngineError> lastError_;
     // Model text lines by element name (first definition), from the last read.
     std::vector<std::pair<std::string, std::uint32_t>> sourceLines_;
-    std::vector<std::string> sourceText_;
+    // The lines as written: the reader puts each into the normal form as it
+    // goes, so a large model is not held twice.
+    ModelLines sourceText_;
     // What is being evaluated, for the location of a failure: 0 none, 1 a
     // constant, 2 a state's initial value, 3 an entry of the evaluation order,
     // 4 a state's Euler step; with its index.

@@ -126,7 +126,7 @@ bool LiteralEvaluator::applyfunction(std::size_t p, std::string& text, double x)
     const std::string_view name = functionBefore(text, p);
     if (name.empty()) return false;
     const double value = functionValue(name, x);
-    text.replace(p - name.size(), name.size(), fourDecimal(value));
+    text.replace(p - name.size(), name.size(), writeBack(value));
     return true;
 }
 
@@ -167,7 +167,7 @@ double LiteralEvaluator::evalarithmetic(std::string_view text) const {
         }
         if (!std::isfinite(v)) fail(kAlgebraicError);
         out.resize(left);
-        out += fourDecimal(v);
+        out += writeBack(v);
         pos = k;
     }
 
@@ -275,7 +275,7 @@ std::string LiteralEvaluator::evalBrackets(std::string_view text) const {
             opens.pop_back();
             const double x = evalarithmetic(std::string_view(out).substr(a + 1));
             out.resize(a);
-            if (!applyfunction(a, out, x)) out += fourDecimal(x);
+            if (!applyfunction(a, out, x)) out += writeBack(x);
         } else {
             out += c;
         }
@@ -564,7 +564,7 @@ bool LiteralEvaluator::decidecondition(std::string_view condition) const {
             truth = evalrelation(inside);
         } else {
             const double x = evalarithmetic(inside);
-            if (!applyfunction(a, out, x)) out += fourDecimal(x);
+            if (!applyfunction(a, out, x)) out += writeBack(x);
             continue;
         }
         if (negated) {

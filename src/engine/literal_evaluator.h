@@ -10,6 +10,7 @@
 
 #include "engine/model_store.h"
 #include "engine/names.h"
+#include "engine/number_text.h"
 
 namespace quelta::engine {
 
@@ -58,6 +59,10 @@ public:
     bool decidecondition(std::string_view condition) const;
 
 private:
+    // A computed value as it is written back into the text.
+    std::string writeBack(double v) const {
+        return store_.arithmetic == Arithmetic::Double ? exactDecimal(v) : fourDecimal(v);
+    }
     std::string evalBrackets(std::string_view text) const;
     double operandValue(std::string_view operand) const;
 

@@ -9,6 +9,11 @@
 
 namespace quelta::engine {
 
+// How the evaluators write a computed value back into a formula's text: with
+// four decimals (the model language's own arithmetic), or as the exact double
+// (for models brought from tools that compute in doubles).
+enum class Arithmetic { FourDecimal, Double };
+
 using ArrayOfStr = std::vector<std::string>;
 using TRealArray = std::vector<double>;
 // Shared so that a graph window keeps the very arrays of a run alive after the
@@ -57,6 +62,7 @@ struct ModelStore {
 
     std::string modelfile;
     NumberFormat numberFormat;
+    Arithmetic arithmetic = Arithmetic::FourDecimal;
 
     // Sizes every array for the current counts and `ntime` (zero-filled).
     void sizeArrays();

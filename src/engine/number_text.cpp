@@ -135,6 +135,15 @@ std::string fourDecimal(double v) {
     return std::string(buf, fourDecimalChars(v, buf));
 }
 
+std::string exactDecimal(double v) {
+    // Fixed notation of a double needs at most 1077 characters (2^-1074).
+    char buf[1100];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string out(buf, r.ptr);
+    if (out.find('.') == std::string::npos) out += ".0";
+    return out;
+}
+
 std::optional<double> parseExprNumber(std::string_view text) { return parseNumber(text, '.'); }
 
 std::optional<double> parseUserNumber(std::string_view text, NumberFormat fmt) {

@@ -20,6 +20,11 @@ std::string fourDecimal(double v);
 inline constexpr std::size_t kFourDecimalMax = 64;
 std::size_t fourDecimalChars(double v, char* out);
 
+// The exact write-back form of double-precision arithmetic: the shortest fixed
+// notation that reads back to the same double, always with a "." (so it has
+// the shape of a four-decimal text: sign, digits, point, digits). `v` finite.
+std::string exactDecimal(double v);
+
 // A number as the evaluator reads it: optional blanks, optional sign, digits,
 // optionally "." and digits (either group may be empty), optionally e/E with an
 // optional sign and at least one digit. "e5" is 0. Empty text, a lone sign and

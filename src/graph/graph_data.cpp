@@ -90,6 +90,7 @@ GraphData timeGraphData(const ModelStore& s) {
     GraphData d;
     d._phaseortime = kTimeKind;
     d._runstepvalue = s.runstepvalue;
+    d._time = s.time;  // for an x axis in model time; not stored in a graph file
     d._timegrname = s.timegrname;
     d._timegrvalue = s.timegrvalue;
     return d;

@@ -67,6 +67,8 @@ public:
     // active and the File > Open command picks a file of its kind.
     virtual void openFile(const QString& path) = 0;
     virtual void reopen(const QString& path) { openFile(path); }
+    // The window's file, empty while it has none (file dialogs start beside it).
+    virtual QString filePath() const { return {}; }
     // The Open dialog's file type (1-based) preselected while this window is active.
     virtual int openFilterIndex() const { return 12; }
     // Asks about unsaved work; false: stop.
@@ -103,12 +105,18 @@ public:
     virtual QString documentPath() const { return {}; }
     virtual void showLine(int line) { (void)line; }
 
+    // The size the frame gives the window when it is placed, also the size
+    // Cascade gives it back (the frame's arrangements size windows by their hints).
+    void setDefaultSize(const QSize& size) { defaultSize_ = size; }
+    QSize sizeHint() const override { return defaultSize_.isValid() ? defaultSize_ : QWidget::sizeHint(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     MainWindowServices& main_;
     bool closing_ = false;
+    QSize defaultSize_;
 };
 
 struct ChildWindowKind {

@@ -94,6 +94,26 @@ public:
     // The main window's OpenDialog1 / SaveDialog1 (filter list of MainFileType).
     virtual std::optional<FileChoice> openDialog(int fileType, const QString& title, const QString& fileName) = 0;
     virtual std::optional<FileChoice> saveDialog(int fileType, const QString& title, const QString& fileName) = 0;
+    // The folder a file dialog starts in: that of the active child window's
+    // file, else that of the file last chosen in a dialog, else the user's
+    // documents folder.
+    virtual QString dialogFolder() { return rootPath(); }
+    // A file chosen in a dialog: its folder becomes the one last used.
+    virtual void fileChosen(const QString& path) { (void)path; }
+    // The platform's file dialogs, started in dialogFolder() unless the request
+    // names a folder, noting the file chosen.
+    std::optional<FileChoice> askSaveFileName(FileDialogRequest request) {
+        if (request.directory.isEmpty()) request.directory = dialogFolder();
+        auto choice = platform().saveFileName(request);
+        if (choice) fileChosen(choice->path);
+        return choice;
+    }
+    std::optional<FileChoice> askOpenFileName(FileDialogRequest request) {
+        if (request.directory.isEmpty()) request.directory = dialogFolder();
+        auto choice = platform().openFileName(request);
+        if (choice) fileChosen(choice->path);
+        return choice;
+    }
     // The printer shared by the print and printer-setup commands.
     virtual QPrinter& printer() = 0;
 

@@ -1,27 +1,50 @@
 #include "platform/save_file.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFile>
+#include <exception>
+
+#include "stream/file_io.h"
 
 namespace quelta::platform {
 
-namespace {
-
-template <class Write>
-bool save(const QString& path, QString* error, Write&& write) {
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && write(file) && file.flush() && file.commit();
-    if (!ok && error) *error = file.errorString();
-    return ok;  // without commit() the temporary file is removed
-}
-
-}  // namespace
+std::string fsName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    return save(path, error, [&](QSaveFile& f) { return f.write(bytes) == bytes.size(); });
+    try {
+        stream::writeFileAtomic(fsName(path), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
 }
 
 bool saveImageFile(const QString& path, const QImage& image, const char* format, QString* error) {
-    return save(path, error, [&](QSaveFile& f) { return image.save(&f, format); });
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) {
+        if (error) *error = QStringLiteral("The picture could not be encoded");
+        return false;
+    }
+    buffer.close();
+    return saveWholeFile(path, bytes, error);
+}
+
+QString saveFailureMessage(const QString& path, const QString& otherwise) {
+    const std::string reason = stream::refusedSaveReason(fsName(path));
+    if (reason.empty()) return otherwise;
+    return QString::fromStdString(stream::refusedSaveMessage(path.toStdString(), reason));
+}
+
+bool readWholeFile(const QString& path, QByteArray& bytes, QString* error) {
+    try {
+        bytes = stream::readFileAs<QByteArray>(fsName(path));
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
 }
 
 }  // namespace quelta::platform

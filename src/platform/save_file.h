@@ -1,11 +1,11 @@
 #pragma once
-// Whole-file writes of the windows: through QSaveFile, so that a failed save
-// leaves the earlier file whole. QSaveFile::commit() of Qt 6.4 renames the new
-// file into place even when its last buffered bytes could not be written (a
-// full disk, a size limit), so the buffer is flushed and checked first.
+// Whole-file reads and writes of the windows, through the plain file layer
+// (stream/file_io.h): a read takes only a regular file within the size limit,
+// and a failed save leaves the earlier file whole.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <string>
 
 namespace quelta::platform {
 
@@ -15,5 +15,16 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* error 
 
 // The same for a picture in an image format Qt writes ("BMP").
 bool saveImageFile(const QString& path, const QImage& image, const char* format, QString* error = nullptr);
+
+// What a failed save tells the user: that the target is read-only or not a
+// regular file (naming it) when that is why, otherwise `otherwise`.
+QString saveFailureMessage(const QString& path, const QString& otherwise);
+
+// The whole file when it is a regular file within the size limit; otherwise
+// false, and `error` (if given) says why ("Not a regular file").
+bool readWholeFile(const QString& path, QByteArray& bytes, QString* error = nullptr);
+
+// The name as the file system takes it.
+std::string fsName(const QString& path);
 
 }  // namespace quelta::platform

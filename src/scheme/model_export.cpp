@@ -61,6 +61,9 @@ ExportResult exportModel(const Scheme& s, const std::string& chosen, const std::
     r.path = exportFileName(chosen);
     try {
         stream::writeFileAtomic(r.path, engine::encodeModelFile(exportLines(s, start, end, step, fmt)));
+    } catch (const stream::WriteRefused& e) {
+        r.message = e.what();
+        return r;
     } catch (const std::exception&) {
         r.message = cannotCreateMessage(r.path);
         return r;

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/listed_lookup.h"
+#include "engine/literal_evaluator.h"
 #include "scheme/geometry.h"
 
 namespace quelta::scheme {
@@ -34,8 +35,18 @@ void ConectionIO(const std::vector<TConection>& source, std::int32_t last, std::
 std::int32_t Scheme::InsertElement(const std::string& kind, std::int32_t x, std::int32_t y) {
     const auto n = static_cast<std::int32_t>(Elements.size());
     TElement e;
-    e.Name = "Element " + std::to_string(n);
-    e.VarName = "Var" + std::to_string(n);
+    // Numbered from the count, past numbers whose names are taken (after a
+    // deletion), so a new element's dialog is not refused for its default names.
+    auto taken = [this](const std::string& name, std::string TElement::*field) {
+        const std::string wanted = engine::normalForm(name);
+        return std::any_of(Elements.begin(), Elements.end(),
+                           [&](const TElement& other) { return engine::normalForm(other.*field) == wanted; });
+    };
+    std::int64_t k = n;
+    while (taken("Element " + std::to_string(k), &TElement::Name) || taken("Var" + std::to_string(k), &TElement::VarName))
+        ++k;
+    e.Name = "Element " + std::to_string(k);
+    e.VarName = "Var" + std::to_string(k);
     e.VarKind = kind.substr(0, 7);
     e.InitialValue = "0";
     e.Equation = "0";

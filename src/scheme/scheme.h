@@ -150,9 +150,12 @@ public:
     double TinhLFValue(const std::string& LFCalc, std::int32_t LFestt1, double currTime) const;
 
     // --- File ---------------------------------------------------------------
-    // Replaces the scheme by the file's content. On failure what was read so
-    // far stays, as do Modified, saved and the undo copy.
+    // Replaces the scheme by the file's content. On failure the scheme stays
+    // as it was, with its own PathName, Modified, saved and undo copy.
     FileResult open(const std::string& path, engine::NumberFormat fmt);
+    // Takes the content of a scheme read from `path` (readSchemeFile), as a
+    // successful open does.
+    void adopt(Scheme&& loaded, const std::string& path);
     // Writes the scheme (atomically); on success clears Modified and sets saved.
     FileResult save(const std::string& path, engine::NumberFormat fmt);
 

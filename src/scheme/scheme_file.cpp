@@ -77,40 +77,87 @@ std::vector<std::uint8_t> encodeScheme(const Scheme& s, engine::NumberFormat fmt
     return w.take();
 }
 
-bool decodeScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::NumberFormat fmt) {
+namespace {
+
+// One pass over a scheme file. The first pass (Fill false) only checks and
+// keeps nothing, so that a count claiming millions of elements in a damaged
+// file sizes nothing; the second fills `s` from a file already known to hold
+// every value its counts claim.
+template <bool Fill>
+bool walkScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::NumberFormat fmt,
+                const SchemeProgress& progress, double progressFrom) {
     stream::ValueReader r(bytes);
     // Counts are checked against the bytes left before anything is sized by
     // them, so a damaged count cannot ask for more memory than the file could fill.
     auto fits = [&](std::uint64_t values) { return values <= r.remaining() / kMinValue; };
+    std::size_t sinceReport = 0;
+    auto report = [&] {
+        if (!progress || ++sinceReport < 4096) return;
+        sinceReport = 0;
+        progress(progressFrom + 0.5 * static_cast<double>(r.position()) / static_cast<double>(bytes.size()));
+    };
     try {
-        s.tenbien = r.readBoolean();
-        s.CrD = r.readInteger();
-        s.Selected = r.readInteger();
-        s.DiemNoiCuoi = r.readInteger() == 1;
-        s.Sothutu = r.readInteger() == 1;
+        const bool tenbien = r.readBoolean();
+        const std::int32_t CrD = r.readInteger();
+        const std::int32_t Selected = r.readInteger();
+        const bool DiemNoiCuoi = r.readInteger() == 1;
+        const bool Sothutu = r.readInteger() == 1;
         const std::int32_t NC = r.readInteger();
         const std::int32_t NE = r.readInteger();
         // Each element takes at least three values, each link eight.
         if (NC < 0 || NE < 0 || !fits(std::uint64_t(NE) * 3 + std::uint64_t(NC) * 8)) return false;
-        s.Conections.assign(std::size_t(NC), TConection{});
-        s.Elements.assign(std::size_t(NE), TElement{});
+        auto valid = [NE](std::int32_t i) { return i >= 0 && i < NE; };
+        if constexpr (Fill) {
+            s.tenbien = tenbien;
+            s.CrD = CrD;
+            s.Selected = Selected;
+            s.DiemNoiCuoi = DiemNoiCuoi;
+            s.Sothutu = Sothutu;
+            s.Conections.assign(std::size_t(NC), TConection{});
+            s.Elements.assign(std::size_t(NE), TElement{});
+        }
 
         std::uint64_t listEntries = 0;
-        for (auto& e : s.Elements) {
+        for (std::int32_t i = 0; i < NE; ++i) {
             const std::int32_t nIn = r.readInteger();
             const std::int32_t nOut = r.readInteger();
             listEntries += std::uint64_t(nIn < 0 ? 0 : nIn) + std::uint64_t(nOut < 0 ? 0 : nOut);
             if (nIn < 0 || nOut < 0 || listEntries > bytes.size() / kMinValue) return false;
-            e.InVar.assign(std::size_t(nIn), 0);
-            e.OutVar.assign(std::size_t(nOut), 0);
-            const std::string text = r.readString();
-            const auto v = storedNumber(text, fmt);
-            e.InitialValue = v ? engine::formatTime(*v, fmt) : text;
+            [[maybe_unused]] const std::string text = r.readString();
+            if constexpr (Fill) {
+                TElement& e = s.Elements[std::size_t(i)];
+                e.InVar.assign(std::size_t(nIn), 0);
+                e.OutVar.assign(std::size_t(nOut), 0);
+                const auto v = storedNumber(text, fmt);
+                e.InitialValue = v ? engine::formatTime(*v, fmt) : text;
+            }
+            report();
         }
-        for (auto& c : s.Conections)
-            for (std::int32_t* f : {&c.FromCenterX, &c.FromCenterY, &c.BeginX, &c.BeginY, &c.EndX, &c.EndY, &c.FromE, &c.ToE})
+        for (std::int32_t k = 0; k < NC; ++k) {
+            TConection c;
+            for (std::int32_t* f :
+                 {&c.FromCenterX, &c.FromCenterY, &c.BeginX, &c.BeginY, &c.EndX, &c.EndY, &c.FromE, &c.ToE})
                 *f = r.readInteger();
-        for (auto& e : s.Elements) {
+            // A link naming no element would be followed later by every edit and drawing.
+            if (!valid(c.FromE) || !valid(c.ToE)) return false;
+            if constexpr (Fill) s.Conections[std::size_t(k)] = c;
+            report();
+        }
+        // The check takes each element's list lengths from the first block
+        // again, through a second reader that walks it alongside.
+        stream::ValueReader lists(bytes);
+        if constexpr (!Fill) {
+            lists.readBoolean();
+            for (int k = 0; k < 6; ++k) lists.readInteger();
+        }
+        TElement scratch;
+        for (std::int32_t i = 0; i < NE; ++i) {
+            TElement& e = Fill ? s.Elements[std::size_t(i)] : scratch;
+            if constexpr (!Fill) {
+                e.InVar.assign(std::size_t(lists.readInteger()), 0);
+                e.OutVar.assign(std::size_t(lists.readInteger()), 0);
+                lists.readString();
+            }
             e.Name = r.readString();
             e.VarName = r.readString();
             e.VarKind = firstChars(r.readString(), 7);
@@ -119,58 +166,85 @@ bool decodeScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::Num
             e.CenterY = r.readInteger();
             e.nameDX = r.readInteger();
             e.nameDY = r.readInteger();
-            for (auto& v : e.InVar) v = r.readInteger();
-            for (auto& v : e.OutVar) v = r.readInteger();
+            for (auto* list : {&e.InVar, &e.OutVar})
+                for (auto& v : *list)
+                    if (!valid(v = r.readInteger())) return false;
+            report();
             if (e.VarKind != kListedKind) continue;
             e.LFCalc = r.readString();
             const std::int32_t n = r.readInteger();
             if (n < 0 || !fits(std::uint64_t(n) * 2)) return false;
-            e.LFtime.assign(std::size_t(n), 0);
-            e.LFvalue.assign(std::size_t(n), 0);
+            if constexpr (Fill) {
+                e.LFtime.assign(std::size_t(n), 0);
+                e.LFvalue.assign(std::size_t(n), 0);
+            }
             for (std::int32_t k = 0; k < n; ++k) {
                 const auto t = engine::parseUserNumber(r.readString(), fmt);
                 if (!t) return false;
-                e.LFtime[k] = *t;
                 const auto v = engine::parseUserNumber(r.readString(), fmt);
                 if (!v) return false;
-                e.LFvalue[k] = *v;
+                if constexpr (Fill) {
+                    e.LFtime[std::size_t(k)] = *t;
+                    e.LFvalue[std::size_t(k)] = *v;
+                }
             }
         }
     } catch (const std::exception&) {
         return false;
     }
-    // Links and lists name elements by index; one that names no element would
-    // be followed later by every edit and drawing.
-    for (const auto& c : s.Conections)
-        if (!s.validElement(c.FromE) || !s.validElement(c.ToE)) return false;
-    for (const auto& e : s.Elements)
-        for (const auto* list : {&e.InVar, &e.OutVar})
-            for (const std::int32_t v : *list)
-                if (!s.validElement(v)) return false;
     return true;
 }
 
-std::string cannotCreateMessage(const std::string& path) { return "Cannot create file \"" + path + "\"."; }
+}  // namespace
 
-FileResult Scheme::open(const std::string& path, engine::NumberFormat fmt) {
-    PathName = path;
+bool decodeScheme(const std::vector<std::uint8_t>& bytes, Scheme& s, engine::NumberFormat fmt,
+                  const SchemeProgress& progress) {
+    if (!walkScheme<false>(bytes, s, fmt, progress, 0.0)) return false;
+    walkScheme<true>(bytes, s, fmt, progress, 0.5);
+    return true;
+}
+
+FileResult readSchemeFile(const std::string& path, Scheme& into, engine::NumberFormat fmt,
+                          const SchemeProgress& progress) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = stream::readFileBytes(path);
     } catch (const std::exception&) {
         return {false, kOpenError};
     }
-    if (!decodeScheme(bytes, *this, fmt)) return {false, kOpenError};
+    if (!decodeScheme(bytes, into, fmt, progress)) return {false, kOpenError};
+    return {};
+}
+
+std::string cannotCreateMessage(const std::string& path) { return "Cannot create file \"" + path + "\"."; }
+
+FileResult Scheme::open(const std::string& path, engine::NumberFormat fmt) {
+    Scheme loaded;
+    const FileResult r = readSchemeFile(path, loaded, fmt);
+    if (r.ok) adopt(std::move(loaded), path);
+    return r;
+}
+
+void Scheme::adopt(Scheme&& loaded, const std::string& path) {
+    tenbien = loaded.tenbien;
+    CrD = loaded.CrD;
+    Selected = loaded.Selected;
+    DiemNoiCuoi = loaded.DiemNoiCuoi;
+    Sothutu = loaded.Sothutu;
+    Elements = std::move(loaded.Elements);
+    Conections = std::move(loaded.Conections);
+    PathName = path;
     Modified = false;
     saved = true;
     SchemaGood = false;
     NoUndo();
-    return {};
 }
 
 FileResult Scheme::save(const std::string& path, engine::NumberFormat fmt) {
     try {
         stream::writeFileAtomic(path, encodeScheme(*this, fmt));
+    } catch (const stream::WriteRefused& e) {
+        return {false, e.what()};
     } catch (const std::exception&) {
         return {false, cannotCreateMessage(path)};
     }

@@ -73,7 +73,9 @@ public:
 struct RunFiles {
     QString modelfile;
     QString storefile;
-    bool saveresults = true;
+    // Set only by Execute in the file dialog: before the first text-model run
+    // no run saves its results.
+    bool saveresults = false;
     bool cancel = false;
 };
 

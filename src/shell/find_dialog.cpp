@@ -21,13 +21,20 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    // The labels name their fields as buddies: Alt+N and Alt+P reach them, and the "&" is not shown.
+    auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findLabel->setObjectName(QStringLiteral("FindLabel"));
+    findLabel->setBuddy(FindText);
+    fields->addWidget(findLabel, 0, 0);
     fields->addWidget(FindText, 0, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(FindNextButton);
     if (mode == ReplaceMode) {
         ReplaceText = new QLineEdit(this);
-        fields->addWidget(new QLabel(QStringLiteral("Re&place with:"), this), 1, 0);
+        auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+        replaceLabel->setObjectName(QStringLiteral("ReplaceLabel"));
+        replaceLabel->setBuddy(ReplaceText);
+        fields->addWidget(replaceLabel, 1, 0);
         fields->addWidget(ReplaceText, 1, 1);
         ReplaceButton = new QPushButton(QStringLiteral("&Replace"), this);
         ReplaceAllButton = new QPushButton(QStringLiteral("Replace &All"), this);

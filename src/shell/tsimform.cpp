@@ -19,18 +19,24 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 #include "graph/spin_rules.h"
 #include "platform/child_window.h"
 #include "platform/print_image.h"
+#include "platform/save_file.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
 #include "shell/icons.h"
 #include "shell/info_windows.h"
+#include "stream/file_io.h"
 #include "table/gui/TResultsForm.h"
 #include "table/results_layout.h"
 #include "table/table_export.h"
@@ -300,6 +306,12 @@ void tsimform::createMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->addActions({Open1, Save1, Luvotp1});
+    // Models of other tools as schemes, when the program has the importer.
+    if (const auto* openAsScheme = ChildWindowRegistry::instance().command(QStringLiteral("openasscheme"))) {
+        QAction* item = file->addAction(QStringLiteral("Open as Scheme"));
+        item->setObjectName(QStringLiteral("OpenAsScheme1"));
+        connect(item, &QAction::triggered, this, [this, openAsScheme] { (*openAsScheme)(*this); });
+    }
     file->addSeparator();
     file->addActions({PrinterSetup1, Print1});
     menuBar()->addMenu(QStringLiteral("Text Model"))->addActions({newtextwindow, newopentextwindow});
@@ -308,8 +320,24 @@ void tsimform::createMenus() {
     menuBar()
         ->addMenu(QStringLiteral("Table"))
         ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, exporttocsv, saotoanbo});
-    menuBar()->addMenu(QStringLiteral("Execute"))->addActions({Runmodel1, Graph1, Multirun1});
+    QMenu* execute = menuBar()->addMenu(QStringLiteral("Execute"));
+    execute->addActions({Runmodel1, Graph1, Multirun1});
+    addPrecisionItem(*execute);
     menuBar()->addMenu(QStringLiteral("Help"))->addActions({Contents1, sysinfo1, about1});
+}
+
+// Beyond the four-decimal arithmetic of the model language: runs in double
+// precision, for models brought from tools that compute so.
+void tsimform::addPrecisionItem(QMenu& execute) {
+    execute.addSeparator();
+    DoublePrecision1 = execute.addAction(QStringLiteral("Double-Precision Arithmetic"));
+    DoublePrecision1->setCheckable(true);
+    connect(DoublePrecision1, &QAction::toggled, this, [this](bool on) {
+        store().arithmetic = on ? engine::Arithmetic::Double : engine::Arithmetic::FourDecimal;
+    });
+    // An imported model switches it on: the item shows the store's arithmetic.
+    connect(&execute, &QMenu::aboutToShow, this,
+            [this] { DoublePrecision1->setChecked(store().arithmetic == engine::Arithmetic::Double); });
 }
 
 void tsimform::createToolBar() {
@@ -401,6 +429,9 @@ void tsimform::postRequest(Request code) {
 
 bool tsimform::event(QEvent* e) {
     switch (static_cast<int>(e->type())) {
+        case QEvent::StatusTip:
+            // Tips show as tool tips; the status bar keeps its four panels.
+            return true;
         case kOpenRequest:
             doopenrequest();
             return true;
@@ -544,20 +575,28 @@ std::optional<std::array<QString, 3>> tsimform::askTimeFrame() {
     return std::array<QString, 3>{SetTime->StartT->text(), SetTime->EndT->text(), SetTime->StepT->text()};
 }
 
+QString tsimform::dialogFolder() {
+    if (ChildWindow* a = activechild(); a && !a->filePath().isEmpty()) {
+        const QString folder = QFileInfo(a->filePath()).absolutePath();
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    if (!lastFolder_.isEmpty()) return lastFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void tsimform::fileChosen(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
+
 std::optional<platform::FileChoice> tsimform::openDialog(int fileType, const QString& title,
                                                          const QString& fileName) {
     platform::FileDialogRequest r;
     r.title = title;
     r.fileName = fileName;
-    r.directory = lastFolder_.isEmpty() ? RootPath : lastFolder_;
     r.filters = openFilters();
     r.filterIndex = fileType;
     openDialogFileName_ = fileName;
-    auto choice = platform().openFileName(r);
-    if (choice) {
-        openDialogFileName_ = choice->path;
-        lastFolder_ = QFileInfo(choice->path).absolutePath();
-    }
+    auto choice = askOpenFileName(r);
+    if (choice) openDialogFileName_ = choice->path;
     return choice;
 }
 
@@ -566,12 +605,9 @@ std::optional<platform::FileChoice> tsimform::saveDialog(int fileType, const QSt
     platform::FileDialogRequest r;
     r.title = title;
     r.fileName = fileName;
-    r.directory = lastFolder_.isEmpty() ? RootPath : lastFolder_;
     r.filters = saveFilters();
     r.filterIndex = fileType;
-    auto choice = platform().saveFileName(r);
-    if (choice) lastFolder_ = QFileInfo(choice->path).absolutePath();
-    return choice;
+    return askSaveFileName(r);
 }
 
 int tsimform::spinValue(int spin) const { return (spin == 1 ? SpinEdit1 : SpinEdit2)->value(); }
@@ -579,8 +615,55 @@ int tsimform::spinValue(int spin) const { return (spin == 1 ? SpinEdit1 : SpinEd
 void tsimform::setSpinValue(int spin, int value) { (spin == 1 ? SpinEdit1 : SpinEdit2)->setValue(value); }
 
 void tsimform::setSpinsEnabled(bool on) {
+    if (!on) {
+        // A disabled widget hands the focus on along the focus chain, which
+        // would carry the user's next keys into another child window: the box
+        // gives it up here and takes it back when it is enabled again.
+        for (QSpinBox* spin : {SpinEdit1, SpinEdit2})
+            if (spin->hasFocus() && spin->isEnabled()) {
+                spinWithFocus_ = spin;
+                spin->clearFocus();
+            }
+    }
     SpinEdit1->setEnabled(on);
     SpinEdit2->setEnabled(on);
+    if (on && spinWithFocus_) {
+        QSpinBox* spin = spinWithFocus_;
+        spinWithFocus_.clear();
+        if (!QApplication::focusWidget() && spin->isVisible()) spin->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool tsimform::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !Panel2->isAncestorOf(focus)) return QMainWindow::focusNextPrevChild(next);
+    std::vector<QWidget*> stops;
+    for (QWidget* item : {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(SpinEdit1),
+                          static_cast<QWidget*>(SpinEdit2)})
+        if (item->isVisible() && item->isEnabled() && (item->focusPolicy() & Qt::TabFocus)) stops.push_back(item);
+    const auto at = std::find_if(stops.begin(), stops.end(),
+                                 [focus](QWidget* w) { return w == focus || w->isAncestorOf(focus); });
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (at != stops.end()) {
+        const auto i = at - stops.begin();
+        const auto n = static_cast<std::ptrdiff_t>(stops.size());
+        if (next ? i + 1 < n : i > 0) {
+            stops[static_cast<std::size_t>(next ? i + 1 : i - 1)]->setFocus(reason);
+            return true;
+        }
+    }
+    // Past either end of the tool bar: back into the active child window.
+    if (ChildWindow* a = activechild()) {
+        QWidget* target = a->focusWidget();
+        QWidget* w = a->nextInFocusChain();
+        for (int steps = 0; !target && w && w != a && steps < 10000; ++steps, w = w->nextInFocusChain())
+            if (a->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        (target ? target : a)->setFocus(reason);
+        return true;
+    }
+    if (!stops.empty()) stops[next ? 0 : stops.size() - 1]->setFocus(reason);
+    return true;
 }
 
 void tsimform::setSpinsVisible(bool on) { spinPanelAction_->setVisible(on); }
@@ -639,11 +722,29 @@ void tsimform::showChild(ChildWindow* w) {
     QMdiSubWindow* sub = mdiArea->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    sub->resize(w->size() + QSize(12, 36));
+    placeChild(sub, w);
     updateBrowserPane();
     w->FormCreate();
     sub->show();
     activateChild(w);
+}
+
+void tsimform::placeChild(QMdiSubWindow* sub, ChildWindow* w) {
+    // Two thirds of the frame's free area at least, never more than fits with
+    // room left for a cascade of a few windows; each new window a step further
+    // down and right, inside the frame.
+    const QSize area = mdiArea->viewport()->size();
+    // The frame's border and title bar: what the sub-window adds to its window's hint.
+    const QSize probe(1000, 1000);
+    w->setDefaultSize(probe);
+    const QSize frameSize = sub->sizeHint() - probe;
+    const QSize most = (area * 0.75).expandedTo(QSize(200, 150));
+    const QSize wanted = (w->size() + frameSize).expandedTo(area * 2 / 3).boundedTo(most);
+    w->setDefaultSize(wanted - frameSize);
+    const int step = 24 * (static_cast<int>(childWindows().size() - 1) % 6);
+    const QPoint at(std::clamp(step, 0, std::max(0, area.width() - wanted.width())),
+                    std::clamp(step, 0, std::max(0, area.height() - wanted.height())));
+    sub->setGeometry(QRect(at, wanted));
 }
 
 void tsimform::activateChild(ChildWindow* w) {
@@ -785,7 +886,8 @@ void tsimform::storedata() {
         setStatusText(kOperationPanel, QString());
         return;
     }
-    if (files.saveresults) {
+    // A scheme run asks here: it has no file dialog of its own.
+    if (files.saveresults && (resultsFileAsked_ || resultsFileMayBeWritten())) {
         setStatusText(kOperationPanel, QStringLiteral("Saving results to file..."));
         platform().processEvents();
         t->PathName = files.storefile;
@@ -797,6 +899,16 @@ void tsimform::storedata() {
     setSpinsEnabled(true);
     setBusyCursor(false);
     setStatusText(kOperationPanel, QString());
+}
+
+bool tsimform::resultsFileMayBeWritten() {
+    // Asks about the file the results will really be written to.
+    const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!QFileInfo::exists(target)) return true;
+    const auto answer = platform().question(QStringLiteral("File exists: \"%1\"! Replace?").arg(target),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    return answer == QMessageBox::Yes;
 }
 
 // ---------------------------------------------------------------- routed commands
@@ -943,28 +1055,17 @@ void tsimform::runmodel1click() {
     files.cancel = true;
     platform().exec(*DefineFileIO);
     if (files.cancel) return;
-    {
-        QFile model(files.modelfile);
-        if (!model.open(QIODevice::ReadOnly)) {
-            platform().message(QStringLiteral("Can not read model file!"));
-            return;
-        }
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!stream::fileExists(platform::fsName(files.modelfile))) {
+        platform().message(QStringLiteral("Can not read model file!"));
+        return;
     }
-    if (files.saveresults) {
-        // Ask about the file the results will really be written to.
-        const QString target = QString::fromStdString(table::withTableExtension(files.storefile.toStdString()));
-        QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly)) {
-            existing.close();
-            const auto answer = platform().question(
-                QStringLiteral("File exists: \"%1\"! Replace?").arg(target), QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Warning);
-            if (answer != QMessageBox::Yes) files.saveresults = false;
-        }
-    }
+    if (files.saveresults && !resultsFileMayBeWritten()) files.saveresults = false;
     store_.exitRUN = false;
     store_.modelfile = files.modelfile.toStdString();
+    resultsFileAsked_ = true;
     engine_.readtextmodel();
+    resultsFileAsked_ = false;
     if (!store_.exitRUN) {
         store_.run = true;
         enableDrawGraphCommands();
@@ -1017,7 +1118,9 @@ void tsimform::openbuttonclick() {
     const QString ext = lowerExtension(path);
     static const QStringList known = {QStringLiteral(".bmp"), QStringLiteral(".stm"), QStringLiteral(".vec"),
                                       QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".tbl")};
-    if (!known.contains(ext)) {
+    // Kinds beyond these (models of other tools) open through their registry entry.
+    const bool added = ChildWindowRegistry::instance().forOpenExtension(ext) != nullptr;
+    if (!known.contains(ext) && !added) {
         const QList<ChildWindow*> list = childWindows();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (QMdiSubWindow* sub = subOf(*it)) sub->close();

@@ -101,6 +101,7 @@ public:
     QAction *exporttotext, *Exporttoexcel, *exporttocsv, *saotoanbo;
     QAction *Runmodel1, *Graph1;
     QAction* Multirun1;  // beyond the menu's own items: the multi-run analysis
+    QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
     QAction *Contents1, *sysinfo1, *about1;
 
     // ---- single-instance dialogs ----
@@ -144,6 +145,8 @@ public:
     std::optional<platform::FileChoice> saveDialog(int fileType, const QString& title,
                                                    const QString& fileName) override;
     QPrinter& printer() override { return printer_; }
+    QString dialogFolder() override;
+    void fileChosen(const QString& path) override;
     int spinValue(int spin) const override;
     void setSpinValue(int spin, int value) override;
     void setSpinsEnabled(bool on) override;
@@ -254,14 +257,19 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Tab from the tool bar stays in the tool bar or goes back to the active
+    // child window, never into another one.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void createActions();
     void createMenus();
+    void addPrecisionItem(QMenu& execute);
     void createToolBar();
     void createStatusBar();
     void postRequest(Request code);
     void showChild(platform::ChildWindow* w);
+    void placeChild(QMdiSubWindow* sub, platform::ChildWindow* w);
     void activateChild(platform::ChildWindow* w);
     void subWindowActivated(QMdiSubWindow* sub);
     void fillWindowMenu();
@@ -274,12 +282,17 @@ private:
     void openIntoNewWindow(const QString& kind, const QString& path);
     void printFrame();
     table::TResultsForm* newTableWindow();
+    // "File exists: ...! Replace?" when the results file is there already;
+    // false unless the user answers Yes (or there is no such file).
+    bool resultsFileMayBeWritten();
 
     QPointer<platform::ChildWindow> active_;
     QPrinter printer_;
     QString openDialogFileName_;
     QString lastFolder_;
+    bool resultsFileAsked_ = false;  // the running text model's results file was asked about
     QAction* spinPanelAction_ = nullptr;  // YScale, SpinEdit1, XScale, SpinEdit2 in the tool bar
+    QPointer<QSpinBox> spinWithFocus_;    // the size box that had the focus when the boxes were disabled
     QStackedWidget* client_ = nullptr;
 };
 

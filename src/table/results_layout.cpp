@@ -1,5 +1,6 @@
 #include "table/results_layout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ using engine::formatTime;
 using engine::formatValue;
 
 std::int32_t resultRows(const engine::ModelStore& s) { return static_cast<std::int32_t>(s.ntime) + 4; }
+
+// Four header rows stay in view; a one-step run has only four rows, and a grid
+// keeps at least one row that scrolls, so its table holds three of them fixed.
+std::int32_t resultFixedRows(const engine::ModelStore& s) { return std::min(4, resultRows(s) - 1); }
 
 std::int32_t resultCols(const engine::ModelStore& s) {
     return 2 * s.ns + s.nv + s.np + s.nLF + 2;
@@ -67,7 +72,7 @@ void fillResultRow(const engine::ModelStore& s, engine::NumberFormat fmt, std::u
 TableData buildResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt) {
     TableData t;
     t.resize(resultRows(s), resultCols(s));
-    t.fixedRows = 4;
+    t.fixedRows = resultFixedRows(s);
     t.fixedCols = 1;
     fillResultHeader(s, fmt, t);
     for (std::uint32_t step = 0; step <= s.ntime; ++step) fillResultRow(s, fmt, step, t);
@@ -83,7 +88,7 @@ std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine
     w.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * 10 + 64);
     w.writeInteger(rows);
     w.writeInteger(cols);
-    w.writeInteger(4);
+    w.writeInteger(resultFixedRows(s));
     w.writeInteger(1);
     char buf[engine::kFormatGeneralMax];
     auto number = [&](std::uint64_t n) {

@@ -10,6 +10,8 @@ namespace quelta::table {
 
 std::int32_t resultRows(const engine::ModelStore& s);
 std::int32_t resultCols(const engine::ModelStore& s);
+// The fixed header rows of the table: 4, or 3 for a run of a single step.
+std::int32_t resultFixedRows(const engine::ModelStore& s);
 
 // Header rows 0 to 3 (column numbers, names, expressions, initial values label).
 void fillResultHeader(const engine::ModelStore& s, engine::NumberFormat fmt, TableData& t);

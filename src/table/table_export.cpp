@@ -38,6 +38,8 @@ void appendCsvField(std::string& out, const std::string& field) {
 ExportResult saveText(const std::string& path, const std::string& bytes, const char* error) {
     try {
         stream::writeFileAtomic(path, bytes);
+    } catch (const stream::WriteRefused& e) {
+        return {false, e.what()};
     } catch (const std::exception&) {
         return {false, error};
     }

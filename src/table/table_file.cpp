@@ -13,7 +13,7 @@ std::vector<std::uint8_t> encodeTableFile(const TableData& t) {
     w.writeInteger(t.cols);
     w.writeInteger(t.fixedRows);
     w.writeInteger(t.fixedCols);
-    for (const auto& cell : t.cells) w.writeString(cell);
+    for (std::size_t i = 0; i < t.cellCount(); ++i) w.writeString(t.cell(i));
     return w.take();
 }
 
@@ -36,13 +36,11 @@ TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
     stream::ValueReader r(bytes);
     TableData t;
     const TableHeader h = readTableHeader(r);
-    t.rows = h.rows;
-    t.cols = h.cols;
+    t.resize(h.rows, h.cols);
     t.fixedRows = h.fixedRows;
     t.fixedCols = h.fixedCols;
-    const std::uint64_t cellCount = static_cast<std::uint64_t>(t.rows) * static_cast<std::uint64_t>(t.cols);
-    t.cells.reserve(cellCount);
-    for (std::uint64_t i = 0; i < cellCount; ++i) t.cells.push_back(r.readString());
+    for (std::int32_t row = 0; row < t.rows; ++row)
+        for (std::int32_t col = 0; col < t.cols; ++col) t.set(row, col, r.readString());
     return t;
 }
 

@@ -98,6 +98,8 @@ ExportResult gridtoexcel(const TableData& t, const std::string& path, engine::Nu
 
     try {
         stream::writeFileAtomic(path, stream::readFileBytes(temp.path()));
+    } catch (const stream::WriteRefused& e) {
+        return {false, e.what()};
     } catch (const std::exception&) {
         return failed;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Saves made to fail on purpose: the file stands in a folder made read-only,
 // or where the folder should be there is a plain file, or files may not grow
-// beyond a few kilobytes (a full disk). A save that fails must leave the
+// beyond a few kilobytes (a full disk), or the file itself is read-only (which
+// the writer refuses even for the superuser). A save that fails must leave the
 // earlier file byte for byte and no temporary file beside it.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,16 +18,17 @@
 
 namespace quelta::test {
 
-enum class WriteFailure { ReadOnlyFolder, FileForFolder, SizeLimit };
+enum class WriteFailure { ReadOnlyFolder, FileForFolder, SizeLimit, ReadOnlyFile };
 
 inline constexpr WriteFailure kWriteFailures[] = {WriteFailure::ReadOnlyFolder, WriteFailure::FileForFolder,
-                                                  WriteFailure::SizeLimit};
+                                                  WriteFailure::SizeLimit, WriteFailure::ReadOnlyFile};
 
 inline const char* describe(WriteFailure how) {
     switch (how) {
         case WriteFailure::ReadOnlyFolder: return "a read-only folder";
         case WriteFailure::FileForFolder: return "a file where the folder should be";
         case WriteFailure::SizeLimit: return "a size limit";
+        case WriteFailure::ReadOnlyFile: return "a read-only file";
     }
     return "";
 }
@@ -67,13 +69,17 @@ public:
         struct Restore {
             WriteFailure how;
             const std::filesystem::path& folder;
+            const std::string& target;
             rlimit old{};
             bool switchedUser = false;
-            Restore(WriteFailure h, const std::filesystem::path& f) : how(h), folder(f) {
+            Restore(WriteFailure h, const std::filesystem::path& f, const std::string& t)
+                : how(h), folder(f), target(t) {
                 if (how == WriteFailure::ReadOnlyFolder) {
                     ::chmod(folder.c_str(), 0555);
                     // The superuser writes into read-only folders: save as an ordinary user.
                     switchedUser = ::geteuid() == 0 && ::seteuid(65534) == 0;
+                } else if (how == WriteFailure::ReadOnlyFile) {
+                    ::chmod(target.c_str(), 0444);
                 } else if (how == WriteFailure::SizeLimit) {
                     std::signal(SIGXFSZ, SIG_IGN);
                     ::getrlimit(RLIMIT_FSIZE, &old);
@@ -85,9 +91,10 @@ public:
             ~Restore() {
                 if (switchedUser) [[maybe_unused]] const int ignored = ::seteuid(0);
                 if (how == WriteFailure::ReadOnlyFolder) ::chmod(folder.c_str(), 0755);
+                if (how == WriteFailure::ReadOnlyFile) ::chmod(target.c_str(), 0644);
                 if (how == WriteFailure::SizeLimit) ::setrlimit(RLIMIT_FSIZE, &old);
             }
-        } restore(how_, folder_);
+        } restore(how_, folder_, target);
         return save();
     }
 
@@ -109,6 +116,13 @@ public:
                                                     : std::filesystem::path(target).filename().string()};
     }
     std::string folder() const { return folder_.string(); }
+
+    // The message a save shows: `otherwise`, except for a read-only file,
+    // which the writer refuses naming it.
+    std::string message(const std::string& otherwise) const {
+        if (how_ != WriteFailure::ReadOnlyFile) return otherwise;
+        return "Cannot create file \"" + target + "\". The file is read-only.";
+    }
 
     std::string target;
 

@@ -140,18 +140,28 @@ TEST_F(EditFormTest, SaveAsChoosesTheExtensionByNameAndFilter) {
     }
 }
 
-TEST_F(EditFormTest, PlainTextIsWrittenAsRichTextAndReadBack) {
-    setText("café\n\tindented\nĐã có tệp\n");
+// Plain text names are written as plain text (UTF-8), only ".rtf" names as
+// rich text in the editor's font; both read back to the same text.
+TEST_F(EditFormTest, PlainTextStaysPlainAndRtfNamesGetRichText) {
+    const QString text = QStringLiteral("café\n\tindented\nĐã có tệp\n");
+    setText(text);
     ui.saveAnswers.push_back(FileChoice{path("notes"), 2});
     w->Saveas1Click();
-    const QByteArray bytes = fileBytes(path("notes.txt"));
-    ASSERT_TRUE(bytes.startsWith("{\\rtf1"));
-    EXPECT_TRUE(bytes.contains("Times New Roman")) << bytes.constData();
+    EXPECT_EQ(fileBytes(path("notes.txt")), text.toUtf8());
 
-    TEditForm other(main);
-    other.FormCreate();
-    other.Open(path("notes.txt"));
-    EXPECT_EQ(other.RichEdit1->toPlainText(), "café\n\tindented\nĐã có tệp\n");
+    w->PathName = path("doc.rtf");
+    type("x");
+    w->Save1Click();
+    const QByteArray rich = fileBytes(path("doc.rtf"));
+    ASSERT_TRUE(rich.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rich.contains("Times New Roman")) << rich.constData();
+
+    for (const char* name : {"notes.txt", "doc.rtf"}) {
+        TEditForm other(main);
+        other.FormCreate();
+        other.Open(path(name));
+        EXPECT_EQ(other.RichEdit1->toPlainText(), name[0] == 'n' ? text : w->RichEdit1->toPlainText()) << name;
+    }
 }
 
 TEST_F(EditFormTest, OpensRichAndPlainTextFiles) {
@@ -204,7 +214,7 @@ TEST_F(EditFormTest, SaveWritesOnlyModifiedText) {
 }
 
 // A save that fails keeps the earlier file byte for byte and the text marked
-// modified, as a text model file and as rich text, however the write fails.
+// modified, as a text model file and as plain text, however the write fails.
 TEST_F(EditFormTest, FailedSaveKeepsTheEarlierFile) {
     for (const char* name : {"keep.ptm", "keep.txt"}) {
         for (const auto how : test::kWriteFailures) {
@@ -239,6 +249,48 @@ TEST_F(EditFormTest, UnreadableFilesReportAndKeepTheNewName) {
     w->Open(path("damaged.ptm"));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1], "Stream read error");
+}
+
+// A file whose text is longer than the editor holds is not opened cut: the
+// window says so and keeps its own text and file, so nothing cut can be saved
+// over the file. Text of many-byte characters within the limit opens whole.
+TEST_F(EditFormTest, TextLongerThanTheEditorHoldsIsRefused) {
+    const int limit = w->RichEdit1->maxLength();
+    ASSERT_EQ(limit, 5'000'000);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    QByteArray lines("\x04", 1);
+    const qint32 count = limit + 2;  // their line breaks alone pass the limit
+    lines.append(reinterpret_cast<const char*>(&count), 4);
+    for (qint32 i = 0; i < count; ++i) lines.append("\x06\x00", 2);
+    const QString files[] = {write("long.txt", QByteArray(limit + 1, 'x')), write("lines.ptm", lines)};
+
+    w->RichEdit1->setPlainText(QStringLiteral("kept text"));
+    w->PathName = path("own.ptm");
+    w->setWindowTitle(QStringLiteral("Text model window - own.ptm"));
+    w->saved = true;
+    w->RichEdit1->document()->setModified(false);
+    for (const QString& file : files) {
+        ui.messages.clear();
+        w->Open(file);
+        EXPECT_EQ(ui.messages, std::vector<QString>{"Cannot open file \"" + file +
+                                                    "\" in a text window: its text is longer than the 5000000 "
+                                                    "characters a text window holds."});
+        EXPECT_EQ(w->RichEdit1->toPlainText(), "kept text");
+        EXPECT_EQ(w->PathName, path("own.ptm"));
+        EXPECT_EQ(w->windowTitle(), "Text model window - own.ptm");
+    }
+
+    const QString vietnamese = QString(1'700'000, QChar(0x1EC7));  // three bytes each in UTF-8
+    ui.messages.clear();
+    w->Open(write("wide.txt", vietnamese.toUtf8()));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(w->RichEdit1->toPlainText(), vietnamese);
+    EXPECT_EQ(w->PathName, path("wide.txt"));
 }
 
 TEST_F(EditFormTest, FindStartsAtTheTopUnlessSomethingIsSelected) {

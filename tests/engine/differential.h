@@ -74,8 +74,10 @@ struct Comparison {
 };
 
 // Reads and runs the lines under both evaluators.
-inline Comparison compareEvaluators(const std::vector<std::string>& lines) {
+inline Comparison compareEvaluators(const std::vector<std::string>& lines,
+                                    engine::Arithmetic arithmetic = engine::Arithmetic::FourDecimal) {
     engine::ModelStore stores[2];
+    for (auto& s : stores) s.arithmetic = arithmetic;
     MessageHost hosts[2];
     Comparison c;
     for (int i = 0; i < 2; ++i) {
@@ -96,8 +98,9 @@ inline Comparison compareEvaluators(const std::vector<std::string>& lines) {
     return c;
 }
 
-inline std::string differenceBetweenEvaluators(const std::vector<std::string>& lines) {
-    return compareEvaluators(lines).difference;
+inline std::string differenceBetweenEvaluators(const std::vector<std::string>& lines,
+                                               engine::Arithmetic arithmetic = engine::Arithmetic::FourDecimal) {
+    return compareEvaluators(lines, arithmetic).difference;
 }
 
 // One evaluation's outcome: a value or a message.

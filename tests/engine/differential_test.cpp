@@ -309,6 +309,7 @@ TEST(Differential, ExampleModelsGiveTheSameStore) {
     for (const auto& path : models) {
         const auto lines = readModelFileLines(path.string());
         EXPECT_EQ(test::differenceBetweenEvaluators(lines), "") << path;
+        EXPECT_EQ(test::differenceBetweenEvaluators(lines, Arithmetic::Double), "") << path << " in double precision";
     }
 }
 
@@ -321,6 +322,8 @@ TEST(Differential, RandomExpressions) {
         // A fresh store every so often, so values and names keep changing.
         const NameSet& set = kNameSets[expressions / 500 % std::size(kNameSets)];
         ModelStore store;
+        // Every other thousand expressions in double-precision arithmetic.
+        store.arithmetic = expressions / 1000 % 2 ? Arithmetic::Double : Arithmetic::FourDecimal;
         fillStore(store, set, rng);
         NameTable names;
         names.build(store);
@@ -448,7 +451,8 @@ TEST(Differential, RandomModels) {
         lines.push_back("[**]r1=" + formula(generators[4]));
         lines.push_back("[*]s2=" + number());
         lines.push_back("[**]r2=" + formula(generators[4]));
-        const test::Comparison c = test::compareEvaluators(lines);
+        const test::Comparison c =
+            test::compareEvaluators(lines, m % 2 ? Arithmetic::Double : Arithmetic::FourDecimal);
         completed += c.completed;
         handedOver += c.compiled.literalEvaluations;
         evaluations += c.compiled.evaluations;

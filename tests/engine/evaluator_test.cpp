@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "engine/literal_evaluator.h"
@@ -95,6 +96,31 @@ TEST_F(Evaluator, Arithmetic) {
         const Result r = run(c.expression);
         EXPECT_EQ(r.message, "") << c.expression;
         EXPECT_EQ(r.value, c.expected) << c.expression;
+    }
+}
+
+TEST_F(Evaluator, DoublePrecisionWritesExactValuesBack) {
+    const EqnCase cases[] = {
+        {"1/3", 1.0 / 3},
+        {"1/3*3", 1.0 / 3 * 3},
+        {"0.00004*1", 0.00004},
+        {"0.0000001*3+1", 1e-7 * 3 + 1},   // the product written back in fixed notation stays one term
+        {"2*-3", -6},
+        {"3-(0-1/3)", 3 + 1.0 / 3},
+        {"2(3)", 23},
+        {"sqrt(2)*sqrt(2)", std::sqrt(2.0) * std::sqrt(2.0)},
+        {"1e20*1e20", 1e40},
+        {"1/3e300", 1 / 3e300},
+        {"(7.9)mod(2)", 1},                // remainders stay whole
+        {"if(1/3*3=1)then(1)else(0)", 1},
+    };
+    for (const auto& c : cases) {
+        store.arithmetic = Arithmetic::Double;
+        double v = 0;
+        const std::string m = eval(c.expression, v);
+        EXPECT_EQ(m, "") << c.expression;
+        EXPECT_EQ(v, c.expected) << c.expression;
+        SetUp();
     }
 }
 

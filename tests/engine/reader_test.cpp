@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "heap_use.h"
 #include "stream/file_io.h"
+#include "stream/value_stream.h"
 
 using namespace quelta;
 using namespace quelta::engine;
@@ -195,6 +197,7 @@ TEST_F(Reader, ModelFileOnDisk) {
         {"wrong tag", {2, 1, 9}},
         {"huge length", {2, 1, 12, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
         {"huge count", {4, 0xFF, 0xFF, 0xFF, 0x7F, 6, 1, 'a'}},
+        {"negative count", {2, 0xFF}},
         {"empty file", {}},
     };
     for (const auto& d : damages) {
@@ -215,4 +218,48 @@ TEST_F(Reader, ModelFileOnDisk) {
 TEST(ModelFile, EncodesCountThenStrings) {
     const auto bytes = encodeModelFile({"ab", ""});
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{2, 2, 6, 2, 'a', 'b', 18, 0, 0, 0, 0}));
+}
+
+// Plain text models as the runner reads them: "\n" or "\r\n" ends a line, a
+// last line may go without, and a byte order mark before the first is dropped.
+TEST(ModelFile, PlainTextLines) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"\n\nb", {"", "", "b"}},
+        {"\xEF\xBB\xBF[*]x=1\r", {"[*]x=1"}},
+        {"a\rb\n", {"a\rb"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodePlainTextModel(c.text).strings(), c.lines) << c.text;
+}
+
+// The lines of a model are held in one buffer and put into normal form in place.
+TEST(ModelFile, LinesInOneBufferTakeTheNormalForm) {
+    ModelLines lines(std::vector<std::string>{"[*] Stock = 100", "", "CONSTANT_ELEMENTS", "  "});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "[*] Stock = 100");
+    lines.toNormalForm();
+    EXPECT_EQ(lines.strings(), (std::vector<std::string>{"[*]stock=100", "", "constant_elements", ""}));
+    EXPECT_EQ(decodeModelLines(encodeModelFile(lines)).strings(), lines.strings());
+    EXPECT_THROW(decodeModelLines({2, 0xFF}), stream::StreamError);
+}
+
+// A model of a million empty lines (two bytes each in the file) is held in
+// a small multiple of its file, not as a string object a line.
+TEST(ModelFile, ManyEmptyLinesStayWithinAMultipleOfTheFile) {
+    const std::int32_t count = 1'000'000;
+    std::vector<std::uint8_t> bytes = {4};
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(count >> shift));
+    for (std::int32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {6, 0});
+    const auto before = quelta::testing::heapInUse();
+    const ModelLines lines = decodeModelLines(bytes);
+    const auto after = quelta::testing::heapInUse();
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(lines[count - 1], "");
+    if (before && after) EXPECT_LT(*after - *before, 3 * bytes.size());
 }

@@ -3,8 +3,12 @@
 // rows of the main window's menus and tool buttons.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,6 +137,48 @@ TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
     EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"changerateof_stock"}));
     EXPECT_FALSE(graph::GraphCommands::of(*w).radioscale);
     EXPECT_EQ(g->pathname, "Noname");
+}
+
+// A double-click on a name moves it between the time page's lists, as the
+// arrow buttons do; the x axis choice draws the axis in model time.
+TEST_F(DrawGraphTest, DoubleClickedNamesMoveAndTheAxisCanShowModelTime) {
+    run(writeModel("m.ptm", smallModel()));
+    auto doubleClick = [](QListWidget* l, const QString& name) {
+        const auto items = l->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        const QPoint at = l->visualItemRect(items.front()).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+    };
+    scriptDialog([&](TGraphForm& d) {
+        d.PageControl1->setCurrentWidget(d.TimeGr);
+        EXPECT_TRUE(d.XStepsBttn->isChecked()) << "steps are the default";
+        doubleClick(d.DSTimeList, "outflow");
+        doubleClick(d.DSTimeList, "stock");
+        EXPECT_EQ(TGraphForm::names(d.VeList), (QStringList{"outflow", "stock"}));
+        doubleClick(d.VeList, "outflow");
+        EXPECT_EQ(TGraphForm::names(d.VeList), QStringList{"stock"});
+        EXPECT_EQ(TGraphForm::names(d.DSTimeList), (QStringList{"changerateof_stock", "inflow", "outflow"}));
+        doubleClick(d.DSTimeList, "inflow");
+        d.CommonScaleBttn->setChecked(true);
+        d.XTimeBttn->setChecked(true);
+    });
+    w->graph1click();
+    tsimbitmapform* g = graphWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"stock", "inflow"}));
+    auto has = [g](const QString& text) {
+        return std::any_of(g->texts.begin(), g->texts.end(), [&](const graph::DrawnText& t) { return t.text == text; });
+    };
+    // The run goes from time 0 to 1: ticks every 0.2 under the axis, values along the common scale.
+    EXPECT_TRUE(has("-Time-"));
+    EXPECT_FALSE(has("-Calculation step-"));
+    for (const char* t : {"0.2", "0.4", "0.6", "0.8"}) EXPECT_TRUE(has(t)) << t;
+    EXPECT_TRUE(has("40")) << "a value of the common scale";
+    // Redrawn at another size, it keeps its axis.
+    w->SpinEdit2->setValue(100);
+    EXPECT_TRUE(has("-Time-"));
+    EXPECT_TRUE(ui.messages.empty()) << joined(ui.messages);
 }
 
 TEST_F(DrawGraphTest, PhaseAxesTypedInCapitalsAreFound) {
@@ -377,6 +423,162 @@ TEST_F(DrawGraphTest, SpeedBarAnimatesTheDrawing) {
     w->graph1click();
     // Ten segments, each waiting (10 - 5) units of 2 ms.
     EXPECT_EQ(ui.waits, std::vector<int>(10, 10));
+    EXPECT_TRUE(noBusyFlag());
+}
+
+// The tool bar's keyboard, as a user works it with a text, a table and a graph
+// window open and the graph window active: keys go to the focus widget.
+class ToolBarKeysTest : public DrawGraphTest {
+protected:
+    ToolBarKeysTest() {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->newtextwindowclick();
+        text = windowsOf<editor::TEditForm>().front();
+        text->RichEdit1->setPlainText(QStringLiteral("[*]k=0.5"));
+        run(writeModel("m.ptm", smallModel()));
+        table = windowsOf<table::TResultsForm>().front();
+        drawTime({0});
+        graph = graphWindow();
+        QCoreApplication::processEvents();  // the tool bar lays out the size boxes it shows
+    }
+    // Each key to whatever widget has the focus at that moment.
+    void keys(const QString& typed) {
+        for (const QChar c : typed) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "no focus before " << QString(c).toStdString();
+            QTest::keyClick(focus, c.toLatin1());
+        }
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, k, modifiers);
+    }
+    // A click into a size box's text, then everything in it selected.
+    void clickInto(QSpinBox* spin) {
+        QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        ASSERT_TRUE(spin->hasFocus());
+        key(Qt::Key_A, Qt::ControlModifier);
+    }
+    bool focusIn(QWidget* w) const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == w || w->isAncestorOf(focus));
+    }
+
+    editor::TEditForm* text = nullptr;
+    table::TResultsForm* table = nullptr;
+    tsimbitmapform* graph = nullptr;
+};
+
+TEST_F(ToolBarKeysTest, WholeNumbersTypedIntoTheSizeBoxesResizeTheGraph) {
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(w->activechild(), graph);
+    const int rowHeight = table->StringGrid1->defaultRowHeight();
+    const QModelIndex current = table->StringGrid1->currentIndex();
+
+    clickInto(w->SpinEdit1);
+    keys(QStringLiteral("100"));
+    EXPECT_EQ(w->SpinEdit1->value(), 100);
+    EXPECT_TRUE(w->SpinEdit1->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(w->SpinEdit2->hasFocus());
+    keys(QStringLiteral("250"));
+    EXPECT_EQ(w->SpinEdit2->value(), 250);
+    EXPECT_TRUE(w->SpinEdit2->hasFocus());
+
+    EXPECT_EQ(w->activechild(), graph);
+    EXPECT_EQ(graph->lastspinv, 100);
+    EXPECT_EQ(graph->lastspinh, 250);
+    EXPECT_EQ(graph->bitmap.bitmap.height(), 100 + 400);
+    EXPECT_EQ(w->statusText(2), QStringLiteral("y:500"));
+    EXPECT_EQ(table->StringGrid1->defaultRowHeight(), rowHeight);
+    EXPECT_EQ(table->StringGrid1->currentIndex(), current);
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "[*]k=0.5");
+    EXPECT_TRUE(w->spinsEnabled());
+    EXPECT_TRUE(ui.messages.empty()) << joined(ui.messages);
+}
+
+TEST_F(ToolBarKeysTest, TabLeavesTheToolBarOnlyForTheActiveChildWindow) {
+    ASSERT_NE(graph, nullptr);
+    clickInto(w->SpinEdit1);
+    key(Qt::Key_Backtab);
+    EXPECT_TRUE(w->TrackBar1->hasFocus());
+    for (int round = 0; round < 3; ++round) {
+        key(Qt::Key_Tab);  // the speed bar, y, x, then the graph window
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(w->SpinEdit2->hasFocus()) << round;
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(focusIn(graph)) << round;
+        EXPECT_EQ(w->activechild(), graph) << round;
+        clickInto(w->SpinEdit2);
+        key(Qt::Key_Backtab);
+        key(Qt::Key_Backtab);
+        key(Qt::Key_Backtab);
+        EXPECT_TRUE(focusIn(graph)) << round;
+        EXPECT_EQ(w->activechild(), graph) << round;
+        w->TrackBar1->setFocus(Qt::OtherFocusReason);
+    }
+    keys(QStringLiteral("x1"));
+    EXPECT_EQ(text->RichEdit1->toPlainText(), "[*]k=0.5");
+    EXPECT_EQ(w->activechild(), graph);
+
+    // With the table window active, Tab from the tool bar goes back to the table.
+    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(table->parentWidget()));
+    ASSERT_EQ(w->activechild(), table);
+    clickInto(w->SpinEdit2);
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(focusIn(table));
+    EXPECT_EQ(w->activechild(), table);
+}
+
+// A drawing at the slowest speed: moving the speed bar changes the wait of the
+// very next segment, and Esc draws the rest at once and leaves the program ready.
+TEST_F(ToolBarKeysTest, SpeedBarActsAtOnceAndEscFinishesADrawing) {
+    std::vector<std::string> lines = smallModel();
+    lines[1] = "[*]ENDTIME=300";  // 3000 segments, a minute at the slowest speed
+    run(writeModel("long.ptm", lines));
+    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(graph->parentWidget()));
+    ASSERT_EQ(w->activechild(), graph);
+    w->TrackBar1->setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Home);
+    ASSERT_EQ(w->TrackBar1->value(), 0);
+    ui.waits.clear();
+    bool busyDuringDrawing = false;
+    ui.onProcessEvents = [&] {
+        if (ui.waits.size() == 3 && w->TrackBar1->value() == 0) QTest::keyClick(w->TrackBar1, Qt::Key_Right);
+        if (ui.waits.size() == 6 && graph->painting) {
+            busyDuringDrawing = w->store_.BFBusy;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    };
+    scriptDialog([](TGraphForm& d) { chooseTime(d, {0, 2}); });
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    w->graph1click();
+    ui.onProcessEvents = nullptr;
+
+    EXPECT_TRUE(busyDuringDrawing);
+    EXPECT_EQ(ui.waits, (std::vector<int>{20, 20, 20, 18, 18, 18}));
+    EXPECT_FALSE(graph->painting);
+    EXPECT_TRUE(noBusyFlag());
+    EXPECT_EQ(w->TrackBar1->value(), 1);
+    EXPECT_TRUE(std::any_of(graph->texts.begin(), graph->texts.end(),
+                            [](const graph::DrawnText& t) { return t.text == "-Calculation step-"; }))
+        << "the drawing went to its end";
+    EXPECT_TRUE(w->Ready());
+    EXPECT_EQ(std::count(ui.dialogsShown.begin(), ui.dialogsShown.end(), QStringLiteral("TCloseQuelta")), 0);
+
+    // The next drawing at the same speed is animated again.
+    scriptDialog([](TGraphForm& d) { chooseTime(d, {1}); });
+    ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
+    ui.waits.clear();
+    ui.onProcessEvents = [&] {
+        if (ui.waits.size() == 2) QTest::keyClick(w->TrackBar1, Qt::Key_End);
+    };
+    w->graph1click();
+    ui.onProcessEvents = nullptr;
+    EXPECT_EQ(ui.waits, (std::vector<int>{18, 18}));
     EXPECT_TRUE(noBusyFlag());
 }
 

@@ -303,7 +303,8 @@ TEST_F(GraphWindowTest, FailedSaveKeepsTheEarlierFile) {
             w->graphmodified = true;
             ui.messages.clear();
             f.run([&] { w->save(); });
-            EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"}) << name << ", " << describe(how);
+            EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(f.message("Error while saving file!"))})
+                << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);

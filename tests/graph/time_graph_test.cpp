@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 #include "draw_helpers.h"
+#include "graph/gui/draw_support.h"
 
 using namespace quelta;
 using namespace quelta::graph;
@@ -209,4 +212,54 @@ TEST(TimeGraph, AnimationHighlightsEachSegmentAndWaitsWhilePaused) {
     EXPECT_EQ(std::vector<QRgb>(pacer.highlighted.begin() + 10, pacer.highlighted.end()),
               std::vector<QRgb>(10, 0x0000F0));
     EXPECT_EQ(count(d.picture.bitmap, QRect(0, 0, 800, 400), 0x0000F0), 0);
+}
+
+// The workbench's axis additions: model time under the x axis in round ticks,
+// round values along the y axis of a common scale; without them (or without
+// the times) the specified picture.
+TEST(TimeGraph, ModelTimeAxisAndCommonScaleTicks) {
+    GraphData data = timeData({series(21, ramp), constant(21, 4)});  // values 0 to 20
+    auto times = std::make_shared<engine::TRealArray>(21);
+    for (std::size_t u = 0; u < 21; ++u) (*times)[u] = 1990 + 2.0 * static_cast<double>(u);  // 1990 to 2030
+    auto textsOf = [](const Drawn& d) {
+        std::vector<QString> t;
+        for (const auto& x : d.drawing->texts()) t.push_back(x.text);
+        return t;
+    };
+    auto has = [&](const Drawn& d, const QString& text) {
+        const auto t = textsOf(d);
+        return std::find(t.begin(), t.end(), text) != t.end();
+    };
+
+    DrawSettings s;
+    s.modelTimeAxis = true;
+    s.times = times;
+    s.valueTicks = true;
+    s.radioscale = false;
+    const Drawn d = drawTime(data, s);
+    ASSERT_EQ(d.result.status, DrawResult::Drawn);
+    EXPECT_FALSE(has(d, "-Calculation step-"));
+    EXPECT_TRUE(has(d, "-Time-"));
+    // Ticks every ten years, centred under their place on the axis: 2000 is step 5 of 20.
+    for (const char* year : {"1990", "2000", "2010", "2020", "2030"}) EXPECT_TRUE(has(d, year)) << year;
+    const DrawnText* tick = findText(*d.drawing, "2000");
+    ASSERT_TRUE(tick);
+    const int x2000 = 30 + static_cast<int>(280.0 * 10 / 40);
+    EXPECT_NEAR(tick->topLeft.x() + QFontMetrics(detail::pictureFont(d.picture.font)).horizontalAdvance("2000") / 2, x2000, 1);
+    EXPECT_EQ(tick->topLeft.y(), 310 + 7);
+    EXPECT_EQ(at(d.picture.bitmap, x2000, 313), kBlack) << "the tick's mark below the frame";
+    // The common scale runs 0 to 20: values 0, 5, ..., 20 along the y axis.
+    for (const char* v : {"0", "5", "10", "15", "20"}) EXPECT_TRUE(has(d, v)) << v;
+    const DrawnText* ten = findText(*d.drawing, "10");
+    ASSERT_TRUE(ten);
+    EXPECT_EQ(ten->topLeft.x(), 37);
+
+    // The individual scale has no common values to show; without the times the axis stays in steps.
+    s.radioscale = true;
+    s.times = nullptr;
+    const Drawn plain = drawTime(data, s);
+    EXPECT_TRUE(has(plain, "-Calculation step-"));
+    EXPECT_FALSE(has(plain, "-Time-"));
+    EXPECT_FALSE(has(plain, "15"));
+    EXPECT_EQ(plain.picture.bitmap, drawTime(data).picture.bitmap) << "the specified picture";
 }

@@ -1,7 +1,9 @@
 // The headless runner as a user calls it: exit codes, stdout and stderr.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -133,6 +135,47 @@ TEST(Runner, EvalConvertDumpAndTables) {
     EXPECT_NE(dump.out.find("Calculation step\tTime\tpopulation"), std::string::npos);
 }
 
+// Every results table the runner writes opens again: in the reader the table
+// window uses, in dump and in the table command. A run of one step has four
+// rows, three of them fixed; longer runs keep four fixed rows.
+TEST(Runner, ResultsTablesOfOneAndManyStepsReopen) {
+    const std::string model = temp("steps.txt");
+    struct Case {
+        const char* name;
+        std::vector<std::string> run;
+        int rows;
+    };
+    const Case cases[] = {
+        {"text one step", {"run", model}, 4},
+        {"scheme one step", {"run", example("tank.vec"), "--start", "5", "--end", "5", "--step", "1"}, 4},
+        {"scheme many steps", {"run", example("tank.vec"), "--start", "0", "--end", "3", "--step", "1"}, 7},
+        {"text many steps", {"run", example("population.ptm")}, 54},
+    };
+    writeLines(model, "[*]starttime=2\n[*]endtime=2\n[*]timestep=1\nconstant_elements\n[*]k=3\nlisted_elements\n"
+                      "intermediate_elements\n[*]v=k*s\nstate_elements\n[*]s=1\n[**]r=v\n");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.run;
+        args.insert(args.end(), {"--csv", temp("steps.csv"), "--tbl", temp("steps.tbl")});
+        const Result r = runner(args);
+        ASSERT_EQ(r.exit, 0) << c.name << ": " << r.err;
+        const auto t = quelta::table::readTableFile(temp("steps.tbl"));
+        EXPECT_EQ(t.rows, c.rows) << c.name;
+        EXPECT_EQ(t.fixedRows, std::min(4, c.rows - 1)) << c.name;
+        EXPECT_EQ(t.fixedCols, 1) << c.name;
+        EXPECT_EQ(t.at(3, 0), "Initial values =>") << c.name;
+
+        std::string rows;
+        for (int row = 0; row < t.rows; ++row)
+            for (int col = 0; col < t.cols; ++col) rows += t.at(row, col) + (col + 1 < t.cols ? "\t" : "\n");
+        const Result dump = runner({"dump", temp("steps.tbl")});
+        EXPECT_EQ(dump.exit, 0) << c.name << ": " << dump.err;
+        EXPECT_NE(dump.out.find(rows), std::string::npos) << c.name << ": " << dump.out;
+        const Result csv = runner({"table", temp("steps.tbl"), "--to", temp("steps-table.csv")});
+        EXPECT_EQ(csv.exit, 0) << c.name << ": " << csv.err;
+        EXPECT_EQ(lineCount(readText(temp("steps-table.csv"))), c.rows) << c.name;
+    }
+}
+
 TEST(Runner, EvaluatorChoiceAndStats) {
     for (const char* name : {"population", "epidemic", "predator_prey"}) {
         const std::string model = example(std::string(name) + ".ptm");
@@ -173,13 +216,14 @@ TEST(Runner, FailedWritesKeepTheEarlierFile) {
         {"out.stm", {"plot", model, "--time", "s,y", "--out"}},
     };
     for (const auto& [name, args] : outputs) {
-        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit}) {
+        for (const auto how : {quelta::test::WriteFailure::FileForFolder, quelta::test::WriteFailure::SizeLimit,
+                               quelta::test::WriteFailure::ReadOnlyFile}) {
             quelta::test::FailingWrite f(how, name, "the earlier file");
             std::vector<std::string> withTarget = args;
             withTarget.push_back(f.target);
             const Result r = f.run([&] { return runner(withTarget); });
             EXPECT_EQ(r.exit, 1) << name << ", " << describe(how);
-            EXPECT_EQ(r.err, "Error while saving file!\n") << name << ", " << describe(how);
+            EXPECT_EQ(r.err, f.message("Error while saving file!") + "\n") << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << name << ", " << describe(how);
@@ -257,4 +301,70 @@ TEST(Runner, SweepReportsTheRunThatFailed) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(" with k=0\n"), std::string::npos) << r.err;
+}
+
+// Inputs that are not regular files, or whose line count is negative: every
+// command ends at once with the reader's message and exit 1, and writes
+// nothing. A named pipe without a writer would block an open for ever; the
+// commands run under a time limit so that such a fault fails the test.
+TEST(Runner, HostileInputsEndWithTheReadersMessage) {
+    const std::string dir = temp("hostile");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/dir.txt");
+    for (const char* name : {"m.ptm", "m.txt", "m.tbl", "m.vec", "m.stm"})
+        ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0) << name;
+    quelta::stream::writeFileAtomic(dir + "/negative.ptm", std::vector<std::uint8_t>{2, 0xFF});
+    const std::string frame[] = {"--start", "0", "--end", "1", "--step", "1"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the whole of stderr but its last line break
+    };
+    // A text model's reader failure is located in its file.
+    auto unreadable = [](const std::string& path) {
+        return path + ": Model file error!\n    the file cannot be read as a text model";
+    };
+    const Case cases[] = {
+        {{"run", dir + "/m.ptm"}, unreadable(dir + "/m.ptm")},
+        {{"run", dir + "/m.txt"}, unreadable(dir + "/m.txt")},
+        {{"run", dir + "/dir.txt"}, unreadable(dir + "/dir.txt")},
+        {{"run", "/dev/zero"}, unreadable("/dev/zero")},
+        {{"run", dir + "/negative.ptm"}, unreadable(dir + "/negative.ptm")},
+        {{"check", dir + "/m.txt"}, unreadable(dir + "/m.txt")},
+        {{"run", dir + "/m.vec", frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]},
+         "Error while opening file!"},
+        {{"convert", dir + "/m.txt", dir + "/out.ptm"}, "Error while opening file!"},
+        {{"convert", dir + "/dir.txt", dir + "/out.ptm"}, "Error while opening file!"},
+        {{"convert", dir + "/m.ptm", dir + "/out.txt"}, "Error while opening file!"},
+        {{"dump", dir + "/m.ptm"}, "Error while opening file!"},
+        {{"dump", dir + "/negative.ptm"}, "Error while opening file!"},
+        {{"dump", dir + "/m.tbl"}, "Error while opening file!"},
+        {{"dump", dir + "/m.vec"}, "Error while opening file!"},
+        {{"dump", dir + "/m.stm"}, "Error while opening file!"},
+        {{"check", dir + "/m.vec"}, "Error while opening file!"},
+        {{"table", dir + "/m.tbl", "--to", dir + "/out.csv"}, "Error while opening file!"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"20", QUELTA_RUN};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = quelta::testing::runProgram("timeout", args);
+        EXPECT_EQ(r.exit, 1) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.out, "") << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err, c.message + "\n") << c.args[0] << " " << c.args[1];
+    }
+    for (const char* written : {"out.ptm", "out.txt", "out.csv"})
+        EXPECT_FALSE(std::filesystem::exists(dir + "/" + written)) << written;
+    std::filesystem::remove_all(dir);
+}
+
+// Outputs through a symbolic link land in the file it points to; the link stays.
+TEST(Runner, OutputsFollowSymbolicLinks) {
+    const std::string dir = temp("linked");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/real");
+    std::filesystem::create_symlink("real/results.csv", dir + "/out.csv");
+    const Result r = runner({"run", example("population.ptm"), "--csv", dir + "/out.csv"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/out.csv"));
+    EXPECT_EQ(readText(dir + "/real/results.csv"), runner({"run", example("population.ptm")}).out);
+    std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QSpinBox>
 #include <QTest>
 
@@ -162,14 +164,27 @@ TEST_F(ElementDialogTest, DuplicateNamesAreRefusedWithTheListOfClashes) {
     };
     for (const Case& c : cases) {
         ui.messages.clear();
-        const auto outcome = edit<TVarForm>(0, [&](TVarForm& d) {
-            d.TenYeuTo->setText(QString::fromLatin1(c.element));
-            d.TenBien->setText(QString::fromLatin1(c.variable));
-            d.CongThuc->setText("changed");
-        });
+        // The refused dialog comes back with every entry; closed again without
+        // a change of names, the edit ends with nothing written back.
+        ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TVarForm>(
+            [&](TVarForm& d) {
+                d.TenYeuTo->setText(QString::fromLatin1(c.element));
+                d.TenBien->setText(QString::fromLatin1(c.variable));
+                d.CongThuc->setText("changed");
+            },
+            QStringLiteral("Close")));
+        ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TVarForm>(
+            [&](TVarForm& d) {
+                EXPECT_EQ(d.TenYeuTo->text(), QString::fromLatin1(c.element)) << c.variable;
+                EXPECT_EQ(d.TenBien->text(), QString::fromLatin1(c.variable)) << c.variable;
+                EXPECT_EQ(d.CongThuc->text(), "changed") << c.variable;
+            },
+            QStringLiteral("Close")));
+        const auto outcome = editElementThroughDialog(s, 0, main);
         EXPECT_EQ(outcome, ElementEditOutcome::Refused) << c.variable;
-        EXPECT_EQ(ui.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(ui.messages, std::vector<QString>(2, QString::fromLatin1(c.message)));
         EXPECT_EQ(s.Elements, more.Elements) << "nothing is written back";
+        EXPECT_TRUE(ui.allAnswersUsed());
     }
 }
 
@@ -192,10 +207,28 @@ TEST_F(ElementDialogTest, DataErrorLeavesTheElementAndTheProgram) {
     EXPECT_EQ(s.Elements, before.Elements);
 }
 
+// Laid out so that every text reads whole and both grid rows stay in view
+// with many columns, at the dialog's smallest size.
+TEST_F(ElementDialogTest, ListedDialogKeepsItsTextsAndBothGridRowsInView) {
+    s.Elements[f].LFtime = {0, 10, 20, 30, 40, 50, 60};
+    s.Elements[f].LFvalue = {1, 2, 3, 4, 5, 6, 7};
+    edit<TListFunctionForm>(f, [](TListFunctionForm& d) {
+        d.resize(d.minimumSize());
+        QCoreApplication::processEvents();
+        for (QCheckBox* box : {d.TruocKB, d.TrongKB, d.SauKB}) {
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            EXPECT_GE(box->height(), box->sizeHint().height()) << box->text().toStdString();
+        }
+        EXPECT_EQ(d.gridModel()->columnCount(), 7);
+        EXPECT_LE(d.FValue->rowViewportPosition(1) + d.FValue->rowHeight(1), d.FValue->viewport()->height());
+        EXPECT_TRUE(d.FValue->horizontalScrollBar()->isVisible());
+    });
+}
+
 TEST_F(ElementDialogTest, ListedDialogShowsThePointsAndRebuildsThemFromTheGrid) {
     edit<TListFunctionForm>(f, [](TListFunctionForm& d) {
         EXPECT_EQ(d.windowTitle(), "Quelta - Information on Listed Element ");
-        EXPECT_EQ(d.size(), QSize(525, 490));
+        EXPECT_NE(d.minimumSize(), d.maximumSize()) << "the dialog can be made larger";
         EXPECT_EQ(d.FlistLength->value(), 2);
         const ValueGridModel& m = *d.gridModel();
         EXPECT_EQ(m.columnCount(), 2);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -161,6 +162,91 @@ TEST_F(SchemeCommandTest, TwoRunsGiveTwoTableWindows) {
     EXPECT_EQ(tables.back()->grid().at(3 + 2, 1), "5");
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// No run saves its results before Execute was pressed in the Run command's
+// file dialog; afterwards a scheme run saves to the same results file, but
+// never replaces one without the "File exists" question.
+TEST_F(SchemeCommandTest, SchemeRunSavesOnlyWhatATextRunAskedForAndAsksFirst) {
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    timeFrame("0", "10", "1");
+    const bool ran = RunschemaClick(s, *w);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing written in the working folder";
+    EXPECT_EQ(windowsOf<table::TResultsForm>().back()->PathName, "Noname");
+    EXPECT_TRUE(ui.questions.empty());
+
+    const QString results = path("results.tbl");
+    scriptRunFiles(writeModel(QStringLiteral("m.ptm"), quelta::test::smallModel()), results, true);
+    w->runmodel1click();
+    const QByteArray textRun = fileBytes(results);
+    ASSERT_FALSE(textRun.isEmpty());
+    const QString question = QStringLiteral("File exists: \"%1\"! Replace?").arg(results);
+
+    timeFrame("0", "10", "1");
+    ui.questionAnswers.push_back(QMessageBox::No);
+    ASSERT_TRUE(RunschemaClick(s, *w));
+    EXPECT_EQ(ui.questions, std::vector<QString>{question});
+    EXPECT_EQ(windowsOf<table::TResultsForm>().back()->PathName, "Noname");
+    EXPECT_EQ(fileBytes(results), textRun);
+
+    timeFrame("0", "10", "1");
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    ASSERT_TRUE(RunschemaClick(s, *w));
+    EXPECT_EQ(ui.questions.size(), 2u);
+    auto* table = windowsOf<table::TResultsForm>().back();
+    EXPECT_EQ(table->PathName, results);
+    EXPECT_EQ(table::readTableFile(results.toStdString()), table->grid());
+    EXPECT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
+}
+
+// Every results file the workbench writes opens again in a table window, cell
+// for cell: runs of one step (four rows, three of them fixed) and of many.
+TEST_F(SchemeCommandTest, ResultsFilesOfOneAndManyStepsReopen) {
+    struct Case {
+        const char* name;
+        bool scheme;
+        const char* end;
+        int rows;
+    };
+    const Case cases[] = {{"scheme one step", true, "5", 4},
+                          {"scheme many steps", true, "9", 8},
+                          {"text one step", false, "0", 4},
+                          {"text many steps", false, "3", 34}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString results = path(QStringLiteral("r%1.tbl").arg(++n));
+        std::vector<std::string> lines = quelta::test::smallModel();
+        lines[1] = std::string("[*]ENDTIME=") + c.end;
+        // The file dialog's Execute asks for the results file; a scheme run then saves there too.
+        scriptRunFiles(writeModel(QStringLiteral("m%1.ptm").arg(n), lines), results, true);
+        w->runmodel1click();
+        if (c.scheme) {
+            QFile::remove(results);
+            timeFrame("5", c.end, "1");
+            ASSERT_TRUE(RunschemaClick(s, *w)) << c.name;
+        }
+        ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
+        const table::TableData& written = windowsOf<table::TResultsForm>().back()->grid();
+        EXPECT_EQ(written.rows, c.rows) << c.name;
+        EXPECT_EQ(written.fixedRows, std::min(4, c.rows - 1)) << c.name;
+
+        ui.openAnswers.push_back(FileChoice{results, 3});
+        w->newopentablewindowclick();
+        ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
+        auto* reopened = windowsOf<table::TResultsForm>().back();
+        EXPECT_EQ(reopened->PathName, results) << c.name;
+        EXPECT_EQ(reopened->grid(), written) << c.name;
+        w->closeall2click();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     s.Elements[0].InitialValue = "0,5x";
     timeFrame("0", "1", "1");
@@ -252,6 +338,63 @@ TEST_F(SchemeCommandTest, ExportedModelRunsToTheSameTable) {
         for (int c = 0; c < a.cols; ++c) EXPECT_EQ(a.at(r, c), b.at(r, c)) << "row " << r << " column " << c;
     }
     EXPECT_EQ(tables[0]->grid().rows, 3 + 20 + 1);
+}
+
+// A refused name costs no other entry: the listed element's dialog, with its
+// grid filled, comes back as typed until the variable name is free. A new
+// element's default names skip those taken after a deletion.
+TEST_F(SchemeCommandTest, RefusedElementDialogKeepsTheEntries) {
+    w->NewSchemaWindowClick();
+    auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
+    ASSERT_NE(sw, nullptr);
+    QWidget* box = sw->PaintBox1;
+    const QPoint a(80, 80), b(260, 80), c(80, 230);
+    for (auto [button, at] : {std::pair{sw->VarButton, a}, std::pair{sw->VarButton, b}}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    }
+    QTest::mouseClick(sw->XoaButton, Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton, {}, a);
+    QTest::mouseClick(sw->ListFunction, Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton, {}, c);
+    ASSERT_EQ(sw->scheme.Elements.size(), 2u);
+    EXPECT_EQ(sw->scheme.Elements[0].VarName, "Var1");
+    EXPECT_EQ(sw->scheme.Elements[1].Name, "Element 2");
+    EXPECT_EQ(sw->scheme.Elements[1].VarName, "Var2");
+
+    auto fill = [](TListFunctionForm& d) {
+        d.FlistLength->setValue(2);
+        const char* cells[2][2] = {{"0", "10"}, {"1", "4"}};
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col)
+                d.gridModel()->setData(d.gridModel()->index(r, col), QString::fromLatin1(cells[r][col]));
+        d.TrongKB->click();
+        d.TenYeuTo->setText("Price list");
+        d.TenBien->setText("VAR1");
+    };
+    auto kept = [](TListFunctionForm& d) {
+        EXPECT_EQ(d.TenYeuTo->text(), "Price list");
+        EXPECT_EQ(d.TenBien->text(), "VAR1");
+        EXPECT_EQ(d.FlistLength->value(), 2);
+        EXPECT_EQ(d.gridModel()->index(0, 1).data().toString(), "10");
+        EXPECT_EQ(d.gridModel()->index(1, 1).data().toString(), "4");
+        EXPECT_TRUE(d.TrongKB->isChecked());
+        d.TenBien->setText("price");
+    };
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TListFunctionForm>(fill, "Close"));
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<TListFunctionForm>(kept, "Close"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, c);
+    QTest::mouseDClick(box, Qt::LeftButton, {}, c);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, c);
+    EXPECT_EQ(ui.messages, std::vector<QString>{"The variable name is the same like: 0"});
+    EXPECT_EQ(ui.dialogsShown, (std::vector<QString>(2, QStringLiteral("TListFunctionForm"))));
+    const TElement& e = sw->scheme.Elements[1];
+    EXPECT_EQ(e.Name, "Price list");
+    EXPECT_EQ(e.VarName, "price");
+    EXPECT_EQ(e.LFtime, (std::vector<double>{0, 10}));
+    EXPECT_EQ(e.LFvalue, (std::vector<double>{1, 4}));
+    EXPECT_EQ(e.LFCalc, "-+-");
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 // The table of a run, with the rate columns' names in the reader's lower case.

@@ -8,7 +8,7 @@ using namespace quelta::scheme::test;
 
 using Ints = std::vector<std::int32_t>;
 
-TEST(SchemeEdit, NewElementsTakeTheirNamesFromTheCount) {
+TEST(SchemeEdit, NewElementsTakeTheirNamesFromTheCountPastTakenNames) {
     Scheme s;
     s.InsertElement(kStateKind, 10, 20);
     s.InsertElement(kListedKind, 30, 40);
@@ -22,10 +22,18 @@ TEST(SchemeEdit, NewElementsTakeTheirNamesFromTheCount) {
     EXPECT_EQ(s.Elements[0].nameDY, 20);
     EXPECT_EQ(s.Elements[0].InitialValue, "0");
     EXPECT_EQ(s.Selected, 1);
+    // After a deletion the count names a number in use: the next free one is taken,
+    // for the element name and the variable name alike (compared in normal form).
     s.deleteElement(0);
     s.InsertElement(kVarKind, 50, 50);
     EXPECT_EQ(s.Elements[0].Name, "Element 1");
-    EXPECT_EQ(s.Elements[1].Name, "Element 1");
+    EXPECT_EQ(s.Elements[1].Name, "Element 2");
+    EXPECT_EQ(s.Elements[1].VarName, "Var2");
+    s.Elements[0].Name = "element3";
+    s.Elements[1].VarName = "var4";
+    s.InsertElement(kConstKind, 60, 60);
+    EXPECT_EQ(s.Elements[2].Name, "Element 5");
+    EXPECT_EQ(s.Elements[2].VarName, "Var5");
 }
 
 TEST(SchemeEdit, DeletingAnElementRenumbersEveryReference) {

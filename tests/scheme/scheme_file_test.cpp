@@ -132,7 +132,7 @@ TEST(SchemeFile, DecimalSeparatorOfAnotherSettingFailsToOpen) {
     EXPECT_EQ(same.Elements[0].LFtime, std::vector<double>{0.5});
 }
 
-TEST(SchemeFile, FileCutInsideTheElementBlockKeepsWhatWasRead) {
+TEST(SchemeFile, DamagedFileLeavesTheSchemeAsItWas) {
     TempDir dir;
     const Scheme full = sample();
     auto bytes = encodeScheme(full, kPoint);
@@ -148,20 +148,16 @@ TEST(SchemeFile, FileCutInsideTheElementBlockKeepsWhatWasRead) {
 
     Scheme s;
     s.Modified = true;
+    s.PathName = "own.vec";
     add(s, kStateKind, 1, 1, "old");
     s.prepareUndo();
+    const Scheme before = s;
     const FileResult r = s.open(path, kPoint);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Error while opening file!");
-    EXPECT_EQ(s.PathName, path);
-    ASSERT_EQ(s.Elements.size(), 3u);
-    ASSERT_EQ(s.Conections.size(), 2u);
-    EXPECT_EQ(s.Conections, full.Conections);
-    EXPECT_EQ(s.Elements[0].Name, "X");
-    EXPECT_EQ(s.Elements[0].VarName, "");
-    EXPECT_EQ(s.Elements[1].InitialValue, "0.5");
-    EXPECT_EQ(s.Elements[1].Name, "");
-    // Caption state and the undo copy are not touched.
+    EXPECT_EQ(s.PathName, "own.vec");
+    EXPECT_EQ(s.Elements, before.Elements);
+    EXPECT_EQ(s.Conections, before.Conections);
     EXPECT_TRUE(s.Modified);
     EXPECT_FALSE(s.saved);
     EXPECT_TRUE(s.undoEnabled());
@@ -203,11 +199,26 @@ TEST(SchemeFile, DamagedFilesAreRefusedWithoutHugeAllocations) {
         s.Conections[0].ToE = 7;
         files.emplace_back("link to a missing element", encodeScheme(s, kPoint));
     }
+    {
+        // A count of a million elements that the file backs with their first
+        // values only: the check of the whole file refuses it before a single
+        // element is made.
+        auto w = header(0, 1'000'000);
+        for (int i = 0; i < 1'000'000; ++i) {
+            for (int v : {0, 0}) w.writeInteger(v);
+            w.writeString("");
+        }
+        files.emplace_back("a million elements cut after their first block", w.take());
+    }
     files.emplace_back("wrong kind of value", std::vector<std::uint8_t>{stream::vaInt8, 1});
     files.emplace_back("empty file", std::vector<std::uint8_t>{});
     for (const auto& [what, bytes] : files) {
         Scheme s;
+        s.Selected = 7;
         EXPECT_FALSE(decodeScheme(bytes, s, kPoint)) << what;
+        EXPECT_TRUE(s.Elements.empty()) << what;
+        EXPECT_TRUE(s.Conections.empty()) << what;
+        EXPECT_EQ(s.Selected, 7) << what;
     }
 }
 
@@ -262,7 +273,8 @@ TEST(SchemeFile, FailedSaveKeepsTheEarlierFileAndTheModifiedMark) {
             s.saved = false;
             const FileResult r = f.run([&] { return c.save(f.target); });
             EXPECT_FALSE(r.ok) << c.name << ", " << describe(how);
-            EXPECT_EQ(r.message, "Cannot create file \"" + f.target + "\".") << c.name << ", " << describe(how);
+            EXPECT_EQ(r.message, f.message("Cannot create file \"" + f.target + "\"."))
+                << c.name << ", " << describe(how);
             EXPECT_TRUE(s.Modified) << c.name << ", " << describe(how);
             EXPECT_FALSE(s.saved) << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")

@@ -50,7 +50,7 @@ struct RunFixture : quelta::test::EngineFixture {
 
 Lines normalised(const table::TableData& t) {
     Lines cells;
-    for (const auto& c : t.cells) cells.push_back(engine::normalForm(c));
+    for (std::size_t i = 0; i < t.cellCount(); ++i) cells.push_back(engine::normalForm(t.cell(i)));
     return cells;
 }
 

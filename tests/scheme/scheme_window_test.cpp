@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "engine/model_store.h"
@@ -536,7 +537,8 @@ TEST_F(SchemeWindowTest, FailedSaveKeepsTheEarlierFile) {
             ui.saveAnswers.push_back(FileChoice{target, 1});
             if (how != quelta::test::WriteFailure::FileForFolder) ui.questionAnswers.push_back(QMessageBox::Ok);
             f.run([&] { w->Luvotp1Click(); });
-            EXPECT_EQ(ui.messages, std::vector<QString>{"Cannot create file \"" + target + "\"."})
+            EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(
+                                       f.message("Cannot create file \"" + f.target + "\"."))})
                 << name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier file")
                 << name << ", " << describe(how);
@@ -689,12 +691,83 @@ TEST_F(SchemeWindowTest, OpenReadsTheSchemeAndReportsADamagedFile) {
     other.PaintBox1MouseUp(kA.x() + 10, kA.y(), false);
     EXPECT_EQ(other.scheme.Elements[0].CenterX, kA.x() + 10);
 
+    // A damaged file leaves the window as it was, tied to its own file.
     main.openError = false;
     other.openFile(path("cut.vec"));
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     EXPECT_TRUE(main.openError);
     EXPECT_EQ(other.windowTitle(), "Quelta - Simulation Scheme - good.vec");
-    EXPECT_EQ(other.pathName(), path("cut.vec"));
+    EXPECT_EQ(other.pathName(), path("good.vec"));
+    EXPECT_EQ(other.scheme.Elements.size(), saved.size());
+    EXPECT_EQ(other.BMP.pixelColor(kA.x() - 10, kA.y()), kRed);
+}
+
+// A large scheme is read while the window goes on handling its events: the
+// status bar shows how far the read has come, commands meet the busy check,
+// and once read the scheme is drawn, the elements off the surface skipped.
+TEST_F(SchemeWindowTest, LargeSchemeOpensWhileTheWindowGoesOn) {
+    Scheme big;
+    const int count = 200'000;
+    big.Elements.resize(count);
+    for (int i = 0; i < count; ++i) {
+        TElement& e = big.Elements[static_cast<std::size_t>(i)];
+        e.Name = "c" + std::to_string(i);
+        e.VarName = e.Name;
+        e.VarKind = kConstKind;
+        e.InitialValue = e.Equation = "1";
+        e.CenterX = 40 + 60 * (i % 400);
+        e.CenterY = 40 + 60 * (i / 400);
+        e.nameDX = -20;
+        e.nameDY = 20;
+    }
+    const auto bytes = encodeScheme(big, {});
+    writeFile(path("big.vec"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+
+    int ticks = 0;
+    bool busySeen = false;
+    QStringList progress;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        busySeen = busySeen || main.storeData.RFBusy;
+        const QString text = main.statusText(platform::kOperationPanel);
+        if (progress.isEmpty() || progress.back() != text) progress << text;
+    });
+    timer.start(1);
+    w->openFile(path("big.vec"));
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(busySeen);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(progress.front().startsWith("Opening file...")) << progress.join('|').toStdString();
+    EXPECT_EQ(main.statusText(platform::kOperationPanel), "");
+    EXPECT_FALSE(main.storeData.RFBusy);
+    ASSERT_EQ(s().Elements.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(w->windowTitle(), "Quelta - Simulation Scheme - big.vec");
+    EXPECT_EQ(w->BMP.pixelColor(20, 40), kRed);  // the first element's outline
+}
+
+// An element is skipped only when nothing of it would show: one far off the
+// surface whose label lies on it still draws the label.
+TEST_F(SchemeWindowTest, DrawingSkipsOnlyWhatCannotShow) {
+    const int far = w->BMP.width() + 5000;
+    for (const int x : {100, far, far}) s().InsertElement(kConstKind, x, 100);
+    s().Elements[1].Name = "gone";
+    s().Elements[2].Name = "label";
+    s().Elements[2].nameDX = -far + 200;
+    w->PaintBox1Paint();
+    const QImage alone = [&] {
+        Scheme one;
+        one.Elements = {s().Elements[0]};
+        one.Selected = s().Selected;
+        return renderScheme(one, w->BMP.size(), w->style());
+    }();
+    bool labelDrawn = false;
+    for (int y = 110; y < 140 && !labelDrawn; ++y)
+        for (int x = 200; x < 260 && !labelDrawn; ++x) labelDrawn = w->BMP.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(labelDrawn);
+    EXPECT_EQ(w->BMP.copy(0, 0, 190, w->BMP.height()), alone.copy(0, 0, 190, alone.height()));
 }
 
 // File > Open of a scheme into the active scheme window asks about its unsaved work first.

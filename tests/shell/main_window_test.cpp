@@ -11,16 +11,21 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "scheme/scheme.h"
+#include "shell/find_dialog.h"
 #include "shell/info_windows.h"
+#include "modal_watchdog.h"
+#include "named_pipes.h"
 #include "shell_fixture.h"
 
 namespace quelta::shell {
 namespace {
 
+using platform::FileChoice;
 using platform::ScriptedPlatform;
 using test::ShellTest;
 
@@ -75,6 +80,58 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
     EXPECT_FALSE(w->spinsShown());
     const int widths[4] = {180, 120, 120, 120};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(w->StatusPanels[i]->minimumWidth(), widths[i]);
+}
+
+// A tool button's tip shows as a tool tip: the status bar keeps its panels
+// (working time included) while the pointer rests on a button and afterwards.
+TEST_F(ShellTest, ToolTipsLeaveTheStatusPanelsInView) {
+    w->timer1timer();
+    QStatusTipEvent tip(w->OpenButton->statusTip().isEmpty() ? w->OpenButton->toolTip() : w->OpenButton->statusTip());
+    QCoreApplication::sendEvent(w->Panel2->widgetForAction(w->OpenButton), &tip);
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+    for (QLabel* panel : w->StatusPanels) EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+    EXPECT_EQ(w->statusText(0), "Working time: 00:00:01");
+    EXPECT_EQ(w->OpenButton->toolTip(), "Open a file");
+}
+
+// The Find and Replace labels lead to their fields (Alt+N, Alt+P), so their "&" is a mnemonic, not shown.
+TEST_F(ShellTest, FindAndReplaceLabelsHaveTheirFields) {
+    auto* find = w->ReplaceDialog1->findChild<QLabel*>("FindLabel");
+    auto* replace = w->ReplaceDialog1->findChild<QLabel*>("ReplaceLabel");
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(find->buddy(), w->ReplaceDialog1->FindText);
+    EXPECT_EQ(replace->buddy(), w->ReplaceDialog1->ReplaceText);
+    EXPECT_EQ(w->FindDialog1->findChild<QLabel*>("FindLabel")->buddy(), w->FindDialog1->FindText);
+}
+
+// File dialogs start beside the active window's file, else in the folder of
+// the file last chosen, else in the user's documents folder.
+TEST_F(ShellTest, FileDialogsStartBesideTheWorkAtHand) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b"));
+    QFile model(path("a/m.txt"));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("[*]STARTTIME=0\n");
+    model.close();
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir()) documents = QDir::homePath();
+
+    ui.openAnswers.push_back(FileChoice{path("a/m.txt"), 8});
+    w->openbuttonclick();
+    EXPECT_EQ(ui.openRequests.back().directory, documents);
+    ui.saveAnswers.push_back(std::nullopt);
+    w->Luvotp1Click();
+    EXPECT_EQ(ui.saveRequests.back().directory, path("a"));
+
+    w->newtextwindowclick();
+    windowsOf<editor::TEditForm>().back()->RichEdit1->setPlainText("x");
+    ui.saveAnswers.push_back(FileChoice{path("b/n"), 1});
+    w->Luvotp1Click();
+    EXPECT_EQ(ui.saveRequests.back().directory, path("a")) << "the folder last used";
+    ui.openAnswers.push_back(std::nullopt);
+    w->DefineFileIO->SearchClick();
+    EXPECT_EQ(ui.openRequests.back().directory, path("b")) << "the active window's folder";
+    EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
 }
 
 TEST_F(ShellTest, StartUpRequestsShowTheAboutWindowThenOpenTheCommandLineFile) {
@@ -398,6 +455,52 @@ TEST_F(ShellTest, InformationWindows) {
         }
     }
     EXPECT_EQ(groups, (QStringList{"Memory", "System", "Program", "Folders", "Drives"}));
+}
+
+// A named pipe given as a file of any kind, on the command line or through
+// File > Open, is refused with the kind's message, and the program goes on.
+// Should a window open the pipe after all, the rescue frees it and the test fails.
+TEST_F(ShellTest, NamedPipesOpenNothingAndSaySo) {
+    const struct {
+        const char* name;
+        const char* kind;
+        QString message;
+    } cases[] = {
+        {"pipe.ptm", "text", "Cannot open file \"" + path("pipe.ptm") + "\". Not a regular file"},
+        {"pipe.txt", "text", "Cannot open file \"" + path("pipe.txt") + "\". Not a regular file"},
+        {"pipe.tbl", "table", "Error while opening file!"},
+        {"pipe.vec", "scheme", "Error while opening file!"},
+        {"pipe.stm", "graph", "Error while opening file!"},
+        {"pipe.bmp", "graph", "Error while opening file!"},
+    };
+    std::vector<std::string> pipes;
+    for (const auto& c : cases) pipes.push_back(path(c.name).toStdString());
+    quelta::testing::ModalWatchdog watchdog;
+    quelta::testing::PipeRescue rescue(pipes);
+    ASSERT_TRUE(rescue.made());
+    for (const bool commandLine : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.name) + (commandLine ? " on the command line" : " through Open");
+            w->closeall2click();
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(w->childWindows().isEmpty()) << what;
+            ui.messages.clear();
+            if (commandLine) {
+                w->arguments_ = QStringList{"quelta", path(c.name)};
+                w->docreatingrequest();
+                w->doopenrequest();
+            } else {
+                ui.openAnswers.push_back(platform::FileChoice{path(c.name), 1});
+                w->openbuttonclick();
+            }
+            EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << what << ": " << test::joined(ui.messages);
+            ASSERT_EQ(w->childWindows().size(), 1) << what;
+            EXPECT_EQ(w->childWindows().front()->kind(), c.kind) << what;
+            EXPECT_FALSE(w->store().RFBusy || w->store().BFBusy || w->store().SFBusy) << what;
+        }
+    }
+    EXPECT_FALSE(rescue.rescued()) << "a window opened a named pipe and waited for a writer";
+    EXPECT_TRUE(ui.allAnswersUsed());
 }
 
 }  // namespace

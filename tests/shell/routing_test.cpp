@@ -308,6 +308,23 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
     QFile csv(path("t.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readLine(), "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19\r\n");
+    csv.close();
+
+    // Every export over an earlier file asks "Đã có tệp: ..."; "Không" keeps it byte for byte.
+    auto bytes = [this](const char* name) {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    windowsOf<table::TResultsForm>().front()->setCell(5, 5, QStringLiteral("changed"));
+    for (const Case& c : cases) {
+        const QByteArray earlier = bytes(c.file);
+        ui.saveAnswers.push_back(FileChoice{path("t"), 1});
+        ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Không")));
+        (w.get()->*c.command)();
+        EXPECT_EQ(ui.dialogsShown.back(), "TCoKhong") << c.file;
+        EXPECT_EQ(w->CoKhong->edit_ten->text(), QDir::toNativeSeparators(path(c.file)));
+        EXPECT_EQ(bytes(c.file), earlier) << c.file;
+    }
 
     auto* table = windowsOf<table::TResultsForm>().front();
     table->setCell(4, 1, QStringLiteral("first"));
@@ -325,6 +342,31 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
     for (const Case& c : cases) (w.get()->*c.command)();
     EXPECT_EQ(ui.saveRequests.size(), requests);
     EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+}
+
+// New windows of every kind get a useful size inside the visible frame, and
+// Cascade gives them that size back.
+TEST_F(ShellTest, ChildWindowsOpenAtAUsefulSizeInsideTheFrame) {
+    w->resize(1280, 800);
+    QCoreApplication::processEvents();
+    const QRect area = w->mdiArea->viewport()->rect();
+    w->newtextwindowclick();
+    w->newtablewindowclick();
+    w->NewSchemaWindowClick();
+    w->newgraphwindowclick();
+    auto check = [&](const char* when) {
+        const auto subs = w->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(subs.size(), 4) << when;
+        for (QMdiSubWindow* sub : subs) {
+            const QString name = sub->widget()->metaObject()->className();
+            EXPECT_TRUE(area.contains(sub->geometry())) << when << " " << name.toStdString();
+            EXPECT_GE(sub->width(), area.width() / 2) << when << " " << name.toStdString();
+            EXPECT_GE(sub->height(), area.height() / 2) << when << " " << name.toStdString();
+        }
+    };
+    check("opened");
+    w->cascade2click();
+    check("cascaded");
 }
 
 TEST_F(ShellTest, ChildWindowArrangement) {

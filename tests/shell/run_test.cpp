@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include "named_pipes.h"
 #include "shell_fixture.h"
 
 namespace quelta::shell {
@@ -155,6 +158,69 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     EXPECT_EQ(ui.saveRequests.back().title, "Define file to save results");
     EXPECT_EQ(ui.saveRequests.back().filters.at(2), "Quelta table (*.tbl)");
     EXPECT_EQ(ui.saveRequests.back().filters.at(8), "Plain text (*.txt)");
+}
+
+// A model written in any editor as plain text: opened, changed and saved in a
+// text window it stays plain text byte for byte (byte order mark and CR LF
+// kept), and Execute > Run reads it as the runner does: the same table as its
+// .ptm twin.
+TEST_F(ShellTest, PlainTextModelsStayPlainAndRun) {
+    std::vector<std::string> lines = test::smallModel();
+    auto plain = [](const std::vector<std::string>& l) {
+        QByteArray bytes("\xEF\xBB\xBF");
+        for (const auto& line : l) bytes += QByteArray::fromStdString(line) + "\r\n";
+        return bytes;
+    };
+    QFile file(path("model.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(plain(lines));
+    file.close();
+
+    ui.openAnswers.push_back(FileChoice{path("model.txt"), 8});
+    w->openbuttonclick();
+    auto* text = windowsOf<editor::TEditForm>().front();
+    QTextCursor at = text->RichEdit1->document()->find(QStringLiteral("=0.5"));
+    ASSERT_FALSE(at.isNull());
+    at.setPosition(at.selectionStart());
+    at.insertText(QStringLiteral(" "));
+    lines[4] = "[*]k =0.5";
+    w->savebuttonclick();
+    ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), plain(lines));
+    file.close();
+
+    scriptRunFiles(path("model.txt"), path("unused.tbl"), false);
+    w->RunButton->trigger();
+    ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+    EXPECT_TRUE(w->store_.run);
+    run(writeModel(QStringLiteral("twin.ptm"), lines));
+    const auto tables = windowsOf<table::TResultsForm>();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables[0]->grid(), tables[1]->grid());
+    EXPECT_EQ(tables[0]->grid().at(2, 6), "0.5");
+
+    // Under a .ptm name the same text is no text model file: "Model file error!".
+    QFile::copy(path("model.txt"), path("plain.ptm"));
+    run(path("plain.ptm"));
+    EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromLatin1(engine::kModelFileError)});
+}
+
+// A named pipe as the model file is no file to run, and one as the results
+// file is refused by the writer: neither is opened, so nothing waits.
+TEST_F(ShellTest, RunWithNamedPipesEndsWithAMessage) {
+    quelta::testing::PipeRescue rescue({path("pipe.ptm").toStdString(), path("pipe.tbl").toStdString()});
+    ASSERT_TRUE(rescue.made());
+    scriptRunFiles(path("pipe.ptm"), path("r.tbl"), true);
+    w->runmodel1click();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Can not read model file!"});
+    ui.messages.clear();
+    scriptRunFiles(writeModel(QStringLiteral("m.ptm"), test::smallModel()), path("pipe.tbl"), true);
+    ui.questionAnswers.push_back(QMessageBox::Yes);
+    w->runmodel1click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Cannot create file \"" + path("pipe.tbl") + "\". It is not a regular file.");
+    EXPECT_FALSE(rescue.rescued()) << "the Run command opened a named pipe";
 }
 
 TEST_F(ShellTest, RelativeResultsFileIsSavedInTheWorkingFolder) {

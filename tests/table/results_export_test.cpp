@@ -210,16 +210,24 @@ TEST_F(ResultsExportTest, WorkbookHoldsEveryCell) {
     EXPECT_EQ(sheet.cells.at("B2"), (test::SheetCell{false, "Time"}));
     EXPECT_TRUE(sheet.cells.at("G14").number);
 
-    // Past column Z, replacing the earlier workbook without a question.
+    // Past column Z, over the earlier workbook: kept byte for byte unless the user agrees.
+    const std::string earlier = test::slurp(path("out.xlsx").toStdString());
     load(test::namedCells(14, 30));
     ui.saveAnswers.push_back(FileChoice{path("out.xlsx"), 3});
+    ui.questionAnswers.push_back(QMessageBox::No);
+    w->exporttoexel();
+    EXPECT_EQ(main.overwriteQuestions, std::vector<QString>{path("out.xlsx")});
+    EXPECT_EQ(test::slurp(path("out.xlsx").toStdString()), earlier);
+    EXPECT_EQ(main.progressCalls, 1);
+    ui.saveAnswers.push_back(FileChoice{path("out.xlsx"), 3});
+    ui.questionAnswers.push_back(QMessageBox::Ok);
     w->exporttoexel();
     const test::Sheet wide = test::readSheet(path("out.xlsx").toStdString());
     EXPECT_EQ(wide.dimension, "A1:AD14");
     EXPECT_EQ(wide.cells.size(), 14u * 30u);
     EXPECT_EQ(wide.cells.at("AA1"), (test::SheetCell{false, "r0c26"}));
     EXPECT_EQ(wide.cells.at("AD14"), (test::SheetCell{false, "r13c29"}));
-    EXPECT_TRUE(main.overwriteQuestions.empty());
+    EXPECT_EQ(main.overwriteQuestions.size(), 2u);
 }
 
 TEST_F(ResultsExportTest, CsvRoundTrips) {
@@ -288,7 +296,7 @@ TEST_F(ResultsExportTest, FailedExportsKeepTheEarlierFile) {
         const char* message;
     };
     const Case cases[] = {
-        {&TResultsForm::exporttoexel, 3, "out.xlsx", false, "Error while saving in EXCEL format!"},
+        {&TResultsForm::exporttoexel, 3, "out.xlsx", true, "Error while saving in EXCEL format!"},
         {&TResultsForm::exporttotextfile, 2, "out.rtf", true, "Error while saving in rich text format!"},
         {&TResultsForm::exporttocsv, 4, "out.csv", true, "Error while saving in CSV format!"},
     };
@@ -300,7 +308,8 @@ TEST_F(ResultsExportTest, FailedExportsKeepTheEarlierFile) {
             if (c.asksToReplace && how != quelta::test::WriteFailure::FileForFolder)
                 ui.questionAnswers.push_back(QMessageBox::Ok);
             f.run([&] { std::invoke(c.exportCommand, *w); });
-            EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.name << ", " << describe(how);
+            EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(f.message(c.message))})
+                << c.name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
                 << c.name << ", " << describe(how);
             EXPECT_EQ(f.entries(), f.entriesBefore()) << c.name << ", " << describe(how);

@@ -2,7 +2,11 @@
 // window and the scripted platform.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -232,7 +236,8 @@ TEST_F(ResultsFormTest, FailedSaveKeepsTheEarlierFile) {
         w->saved = false;
         ui.messages.clear();
         f.run([&] { w->Save(); });
-        EXPECT_EQ(ui.messages, std::vector<QString>{"Error while saving file!"}) << describe(how);
+        EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(f.message("Error while saving file!"))})
+            << describe(how);
         EXPECT_EQ(f.contents(), how == test::WriteFailure::FileForFolder ? "" : "the earlier table") << describe(how);
         EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
         EXPECT_TRUE(w->Modified) << describe(how);
@@ -295,6 +300,46 @@ TEST_F(ResultsFormTest, LargeTableKeepsItsFixedCellsInView) {
     const QImage shot = w->grab().toImage();
     const QPoint inHeader = g->horizontalHeader()->mapTo(w, QPoint(5, 5));
     EXPECT_EQ(shot.pixelColor(inHeader), QColor(0xE8, 0xE8, 0xE8));
+}
+
+// Header texts cut by their column read whole in a tool tip, and a
+// double-click on a column's edge fits the column to them.
+TEST_F(ResultsFormTest, CutHeadersShowInToolTipsAndColumnsFitTheirTexts) {
+    const QString longName = QStringLiteral("changerateof_population_of_the_region");
+    w->setGridSize(8, 4);
+    w->setCell(1, 0, QStringLiteral("Calculation step"));
+    w->setCell(1, 2, longName);
+    w->setCell(2, 2, QStringLiteral("births-deaths"));
+    w->setCell(5, 2, QStringLiteral("12"));
+    w->gridChanged();
+    w->resize(700, 400);
+    w->show();
+    QApplication::processEvents();
+    ResultsGrid* g = w->StringGrid1;
+    QHeaderView* header = g->horizontalHeader();
+    const QFontMetrics fm(g->font());
+    ASSERT_LT(g->colWidth(2), fm.horizontalAdvance(longName)) << "the name is cut at first";
+
+    // Grid column 2 is the second scrolling column: section 1 of the header, row 1 of its fixed rows.
+    const int x = header->sectionViewportPosition(1) + 10;
+    const int rowHeight = g->defaultRowHeight();
+    auto tipAt = [](QWidget* on, const QPoint& at) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, on->mapToGlobal(at));
+        QApplication::sendEvent(on, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(header->viewport(), QPoint(x, rowHeight + rowHeight / 2)), longName);
+    EXPECT_EQ(tipAt(header->viewport(), QPoint(x, 2 * rowHeight + rowHeight / 2)), "births-deaths");
+    auto* corner = g->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(tipAt(corner, QPoint(5, rowHeight + rowHeight / 2)), "Calculation step");
+
+    const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(edge, rowHeight / 2));
+    EXPECT_GE(g->colWidth(2), fm.horizontalAdvance(longName));
+    QTest::mouseDClick(corner, Qt::LeftButton, {}, QPoint(g->colWidth(0) - 1, rowHeight / 2));
+    EXPECT_GE(g->colWidth(0), fm.horizontalAdvance(QStringLiteral("Calculation step")));
 }
 
 TEST_F(ResultsFormTest, FontAndColourReachTheGrid) {

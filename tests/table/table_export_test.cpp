@@ -217,7 +217,7 @@ TEST(TableWorkbook, TextsAndNumbersByTheFormat) {
     TableData t;
     t.resize(2, 5);
     const char* texts[] = {"1,5", "1.5", "e5", "<a & \"b\">", "", "t\xE1\xBB\x87p", " 7 ", "-2,25E+0003", ".", "x"};
-    for (int i = 0; i < 10; ++i) t.cells[i] = texts[i];
+    for (int i = 0; i < 10; ++i) t.cell(i) = texts[i];
     TempDir dir;
     const std::string path = dir.file("comma.xlsx");
     ASSERT_TRUE(gridtoexcel(t, path, engine::NumberFormat{','}).ok);
@@ -277,6 +277,7 @@ TEST(TableWorkbook, ReadOnlyFolderKeepsTheEarlierFile) {
     TempDir dir;
     const std::string path = dir.file("out.xlsx");
     stream::writeFileAtomic(path, std::string("an earlier workbook"));
+    ::chmod(path.c_str(), 0666);  // the folder refuses, not the file
     ::chmod(dir.path.c_str(), 0555);
     // The superuser writes into read-only folders: export as an ordinary user.
     const pid_t child = ::fork();
@@ -317,7 +318,8 @@ TEST(TableCsv, RoundTripsThroughACsvParse) {
 TEST(TableCsv, QuotesOnlyWhereNeeded) {
     TableData t;
     t.resize(2, 3);
-    t.cells = {"plain", "a,b", "say \"hi\"", "", "line\nbreak", "1.5"};
+    const char* texts[] = {"plain", "a,b", "say \"hi\"", "", "line\nbreak", "1.5"};
+    for (int i = 0; i < 6; ++i) t.cell(i) = texts[i];
     EXPECT_EQ(csvText(t), "plain,\"a,b\",\"say \"\"hi\"\"\"\r\n,\"line\nbreak\",1.5\r\n");
 }
 
@@ -416,7 +418,7 @@ TEST(TableSaves, FailuresKeepTheEarlierFile) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         for (const auto how : quelta::test::kWriteFailures) {
             quelta::test::FailingWrite f(how, cases[i].name, "the earlier export");
-            EXPECT_EQ(f.run([&] { return cases[i].save(f.target); }), messages[i])
+            EXPECT_EQ(f.run([&] { return cases[i].save(f.target); }), f.message(messages[i]))
                 << cases[i].name << ", " << describe(how);
             EXPECT_EQ(f.contents(), how == quelta::test::WriteFailure::FileForFolder ? "" : "the earlier export")
                 << cases[i].name << ", " << describe(how);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "failing_write.h"
+#include "heap_use.h"
 #include "stream/file_io.h"
 #include "stream/value_stream.h"
 #include "table/table_file.h"
@@ -43,7 +44,7 @@ TEST(TableFile, CountsThenCellsRowByRow) {
     EXPECT_EQ(r.readInteger(), 7);
     EXPECT_EQ(r.readInteger(), 4);
     EXPECT_EQ(r.readInteger(), 1);
-    for (int i = 0; i < 98; ++i) EXPECT_EQ(r.readString(), t.cells[i]);
+    for (int i = 0; i < 98; ++i) EXPECT_EQ(r.readString(), t.cell(i));
     EXPECT_TRUE(r.atEnd());
     EXPECT_EQ(decodeTableFile(bytes), t);
 }
@@ -94,4 +95,36 @@ TEST(TableFile, WriteFailureKeepsTheEarlierFile) {
         }
         EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
     }
+}
+
+// Empty cells cost nothing: a file of two million of them (two bytes each)
+// reads into next to no memory, and a table compares by its texts alone,
+// whichever of its cells were ever written.
+TEST(TableFile, EmptyCellsCostNothing) {
+    const std::int32_t rows = 20'000, cols = 100;
+    stream::ValueWriter w;
+    for (std::int32_t v : {rows, cols, 4, 1}) w.writeInteger(v);
+    std::vector<std::uint8_t> bytes = w.take();
+    for (std::int64_t i = 0; i < std::int64_t{rows} * cols; ++i) bytes.insert(bytes.end(), {6, 0});
+    bytes[bytes.size() - 2] = 6;
+    bytes.back() = 1;
+    bytes.push_back('z');  // the last cell holds "z"
+    const auto before = quelta::testing::heapInUse();
+    const TableData t = decodeTableFile(bytes);
+    const auto after = quelta::testing::heapInUse();
+    EXPECT_EQ(t.at(rows - 1, cols - 1), "z");
+    EXPECT_EQ(t.at(0, 0), "");
+    if (before && after) EXPECT_LT(*after - *before, bytes.size() / 4);
+
+    TableData written, untouched;
+    written.resize(300, 2);
+    untouched.resize(300, 2);
+    written.at(299, 1) = "x";
+    EXPECT_NE(written, untouched);
+    written.at(299, 1).clear();
+    written.set(0, 0, "");
+    EXPECT_EQ(written, untouched);
+    untouched.set(150, 0, "y");
+    EXPECT_EQ(untouched.at(150, 0), "y");
+    EXPECT_EQ(encodeTableFile(decodeTableFile(encodeTableFile(untouched))), encodeTableFile(untouched));
 }

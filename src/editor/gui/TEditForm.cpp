@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPrinter>
@@ -162,39 +161,73 @@ void TEditForm::setCaptionFor(const QString& path) {
     setWindowTitle(QStringLiteral("Text model window - ") + QFileInfo(path).fileName());
 }
 
-bool TEditForm::readFrom(const QString& path, QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+TEditForm::ReadResult TEditForm::readFrom(const QString& path, QString& text) {
+    QByteArray bytes;
+    QString error;
+    if (!platform::readWholeFile(path, bytes, &error)) {
         mainWindow().platform().message(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return false;
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
+        return ReadResult::Failed;
     }
-    const QByteArray bytes = file.readAll();
+    // No UTF-8 character takes more than three bytes for a UTF-16 unit.
+    const auto longerThanTheEditor = [this](qsizetype units) { return units > RichEdit1->maxLength(); };
     if (lowerExtension(path) != QLatin1String(".ptm")) {
         const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        text = isRtf(view) ? QString::fromStdString(readRtf(view)) : decodePlainText(bytes);
-        return true;
+        const bool rtf = isRtf(view);
+        if (!rtf && longerThanTheEditor(bytes.size() / 3)) return ReadResult::TooLong;
+        const bool bom = !rtf && bytes.startsWith("\xEF\xBB\xBF");
+        const bool crLf = !rtf && bytes.contains("\r\n");
+        text = rtf ? QString::fromStdString(readRtf(view)) : decodePlainText(bytes);
+        bytes.clear();
+        if (longerThanTheEditor(text.size())) return ReadResult::TooLong;
+        // Taken over only with the text: a refused file leaves the window as it was.
+        plainBom_ = bom;
+        plainCrLf_ = crLf;
+        return ReadResult::Read;
     }
     // A text model file: an Integer n, then n Strings.
     try {
+        const engine::ModelLines lines =
+            engine::decodeModelLines(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        bytes.clear();
+        std::size_t textBytes = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) textBytes += lines[i].size();
+        const std::size_t breaks = lines.empty() ? 0 : lines.size() - 1;
+        if (longerThanTheEditor(static_cast<qsizetype>(breaks + textBytes / 3))) return ReadResult::TooLong;
         QStringList l;
-        for (const std::string& line : engine::decodeModelFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end())))
-            l.push_back(QString::fromStdString(line));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            l.push_back(QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
         text = l.join(QLatin1Char('\n'));
-        return true;
+        if (longerThanTheEditor(text.size())) return ReadResult::TooLong;
+        plainBom_ = false;
+        plainCrLf_ = false;
+        return ReadResult::Read;
     } catch (const std::exception& e) {
         mainWindow().platform().message(QString::fromUtf8(e.what()));
-        return false;
+        return ReadResult::Failed;
     }
 }
 
 void TEditForm::Open(const QString& path) {
     if (!CheckSaveFile()) return;
+    const QString before = PathName;
+    const QString caption = windowTitle();
     PathName = path;
     setCaptionFor(path);
     QString text;
-    if (!readFrom(path, text)) return;
-    RichEdit1->setPlainText(text.left(RichEdit1->maxLength()));
+    const ReadResult read = readFrom(path, text);
+    if (read == ReadResult::TooLong) {
+        // Opened cut, the text would later be saved over the whole file.
+        PathName = before;
+        setWindowTitle(caption);
+        mainWindow().platform().message(QStringLiteral("Cannot open file \"%1\" in a text window: its text is "
+                                                       "longer than the %2 characters a text window holds.")
+                                            .arg(QDir::toNativeSeparators(path))
+                                            .arg(RichEdit1->maxLength()));
+        return;
+    }
+    if (read != ReadResult::Read) return;
+    RichEdit1->setPlainText(text);
     mainWindow().progress();
     RichEdit1->moveCursor(QTextCursor::Start);
     RichEdit1->document()->setModified(false);
@@ -218,6 +251,11 @@ bool TEditForm::writeTo(const QString& path) {
         for (const auto& line : lines()) l.push_back(line.toStdString());
         const auto encoded = engine::encodeModelFile(l);
         bytes = QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    } else if (lowerExtension(path) != QLatin1String(".rtf")) {
+        // Plain text stays plain text, so the runner and the Run command read it as model lines.
+        QString text = RichEdit1->toPlainText();
+        if (plainCrLf_) text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = (plainBom_ ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     } else {
         std::vector<std::string> paragraphs;
         for (const auto& p : RichEdit1->toPlainText().split(QLatin1Char('\n'))) paragraphs.push_back(p.toStdString());
@@ -227,8 +265,8 @@ bool TEditForm::writeTo(const QString& path) {
     // The earlier file stays whole unless the new one is written completely.
     QString error;
     if (!platform::saveWholeFile(path, bytes, &error)) {
-        mainWindow().platform().message(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error));
+        mainWindow().platform().message(platform::saveFailureMessage(
+            path, QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), error)));
         return false;
     }
     return true;
@@ -261,14 +299,13 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     request.title = QStringLiteral("Save file");
     request.fileName = PathName;
     request.filters = saveFilters();
-    request.directory = mainWindow().rootPath();
     if (PathName == kNoname) {
         request.filterIndex = 1;
     } else {
         const QString ext = lowerExtension(PathName).toUpper();
         request.filterIndex = ext == QLatin1String(".TXT") ? 2 : ext == QLatin1String(".PTM") ? 1 : 3;
     }
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return SaveAsResult::Cancelled;
 
     QString name = choice->path;

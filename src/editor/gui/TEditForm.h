@@ -1,6 +1,7 @@
 #pragma once
 // The text model window: a plain editor in which a model is written, opened,
-// saved (as a .ptm text model file, or as rich text), searched and printed.
+// saved (as a .ptm text model file, as plain text, or as rich text under an
+// .rtf name), searched and printed.
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,7 @@ public:
     QString documentPath() const override { return saved ? PathName : QString(); }
     void showLine(int line) override;
     int openFilterIndex() const override { return 8; }
+    QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }
     void saveFileAs() override { Saveas1Click(); }
@@ -78,12 +80,19 @@ private:
     enum class SaveAsResult { Cancelled, Declined, Written, Failed };
     SaveAsResult saveAsFromDialog();
     bool writeTo(const QString& path);
-    bool readFrom(const QString& path, QString& text);
+    // The file's text; Failed after the read's own message, TooLong (nothing
+    // shown yet) when the text is more than the editor holds.
+    enum class ReadResult { Read, Failed, TooLong };
+    ReadResult readFrom(const QString& path, QString& text);
     void afterWrite();
     void setCaptionFor(const QString& path);
     void searchFrom(const platform::SearchRequest& request);
 
     int lastCursorRevision_ = -1;
+    // How the plain text file last read was written, so that saving it keeps
+    // its byte order mark and line ends (new files: neither, LF).
+    bool plainBom_ = false;
+    bool plainCrLf_ = false;
 };
 
 }  // namespace quelta::editor

@@ -90,6 +90,10 @@ TGraphForm::TGraphForm(QWidget* parent) : QDialog(parent) {
 
     connect(DSTimeList, &QListWidget::itemSelectionChanged, this, &TGraphForm::DSTimeListClick);
     connect(VeList, &QListWidget::itemSelectionChanged, this, &TGraphForm::VeListClick);
+    connect(DSTimeList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { DSTimeListDblClick(item->text()); });
+    connect(VeList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { VeListDblClick(item->text()); });
     connect(pass12Bttn, &QToolButton::clicked, this, &TGraphForm::pass12BttnClick);
     connect(PassBttn, &QToolButton::clicked, this, &TGraphForm::PassBttnClick);
     connect(Pass21Bttn, &QToolButton::clicked, this, &TGraphForm::Pass21BttnClick);
@@ -127,6 +131,16 @@ QWidget* TGraphForm::makeTimePage() {
     auto* scale = new QHBoxLayout(GroupBox1);
     scale->addWidget(IndividualScaleBttn);
     scale->addWidget(CommonScaleBttn);
+    XAxisGroup = new QGroupBox(QStringLiteral("x axis"), page);
+    XAxisGroup->setObjectName(QStringLiteral("XAxisGroup"));
+    XStepsBttn = new QRadioButton(QStringLiteral("calculation steps"), XAxisGroup);
+    XStepsBttn->setObjectName(QStringLiteral("XStepsBttn"));
+    XStepsBttn->setChecked(true);
+    XTimeBttn = new QRadioButton(QStringLiteral("model time"), XAxisGroup);
+    XTimeBttn->setObjectName(QStringLiteral("XTimeBttn"));
+    auto* axis = new QHBoxLayout(XAxisGroup);
+    axis->addWidget(XStepsBttn);
+    axis->addWidget(XTimeBttn);
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
@@ -141,6 +155,7 @@ QWidget* TGraphForm::makeTimePage() {
     g->addLayout(buttons, 1, 1);
     g->addWidget(VeList, 1, 2);
     g->addWidget(GroupBox1, 2, 0, 1, 3);
+    g->addWidget(XAxisGroup, 3, 0, 1, 3);
     return page;
 }
 
@@ -281,6 +296,16 @@ void TGraphForm::VeListClick() {
     if (Pass21.empty()) return;
     Pass21Bttn->setEnabled(true);
     if (pass12Bttn->isEnabled()) PassBttn->setEnabled(true);
+}
+
+void TGraphForm::DSTimeListDblClick(const QString& name) {
+    ToPass = {name.toStdString()};
+    pass12BttnClick();
+}
+
+void TGraphForm::VeListDblClick(const QString& name) {
+    Pass21 = {name.toStdString()};
+    Pass21BttnClick();
 }
 
 void TGraphForm::moveRight() {

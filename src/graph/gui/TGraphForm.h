@@ -38,6 +38,10 @@ public:
     QToolButton *pass12Bttn, *PassBttn, *Pass21Bttn, *YBttn, *XBttn, *SelButton;
     QGroupBox *GroupBox1, *GroupBox2;
     QRadioButton *IndividualScaleBttn, *CommonScaleBttn, *SensiYes, *SensiNo;
+    // Beyond the form: the time graph's x axis in calculation steps (the
+    // default) or in model time. Kept between uses like the scale.
+    QGroupBox* XAxisGroup = nullptr;
+    QRadioButton *XStepsBttn = nullptr, *XTimeBttn = nullptr;
     QLineEdit *EditY, *EditX, *SelName, *SelMin, *SelMax, *SelStep;
     // Beyond the dialog's own controls: the analysis draws every run on one
     // graph instead of one run after another (off at first; kept between uses).
@@ -59,6 +63,9 @@ public:
 public slots:
     void DSTimeListClick();
     void VeListClick();
+    // A double-click on a name moves it to the other list, as the arrow buttons do.
+    void DSTimeListDblClick(const QString& name);
+    void VeListDblClick(const QString& name);
     void pass12BttnClick();
     void Pass21BttnClick();
     void PassBttnClick();

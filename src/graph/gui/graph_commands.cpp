@@ -84,6 +84,7 @@ void GraphCommands::prepareFromDialog() {
         return;
     }
     radioscale = d.IndividualScaleBttn->isChecked();
+    modelTimeAxis = d.XTimeBttn->isChecked();
     const QStringList names = TGraphForm::names(d.VeList);
     timegrvarcount = static_cast<std::uint16_t>(names.size());
     s.timegrname.clear();

@@ -31,6 +31,7 @@ public:
     // Main-window fields of the graphs.
     bool graphcancel = false;
     bool radioscale = true;  // the dialog starts with "Individual Scale"
+    bool modelTimeAxis = false;  // the dialog's x axis choice: calculation steps (the default) or model time
     std::uint16_t timegrvarcount = 0;
     std::string param1name, param2name;
 

@@ -26,6 +26,12 @@ struct DrawSettings {
     int speed = 10;                // TrackBar1, 0 to 10; 10 draws without animation
     bool radioscale = true;        // individual scale (time graph)
     QString sensitivityLabel;      // "k=1.5" during a sensitivity analysis, else empty
+    // The workbench's additions to a time graph: the x axis in model time with
+    // round ticks (`times`: the time of every point), and round value ticks on
+    // the y axis of a common-scale graph.
+    bool modelTimeAxis = false;
+    TRealArrayRef times;
+    bool valueTicks = false;
 };
 
 struct DrawResult {
@@ -62,8 +68,17 @@ public:
     virtual int waitUnits() const = 0;
     const DrawResult& result() const { return result_; }
     const std::vector<DrawnText>& texts() const { return texts_; }
+    // The speed bar moved during the drawing: the rest is paced by the new
+    // position (10: drawn without highlighting or waiting). Labels stay where
+    // the drawing's first speed puts them.
+    void setSpeed(int speed) { speed_ = speed < 0 ? 0 : speed > 10 ? 10 : speed; }
+    int speed() const { return speed_; }
 
 protected:
+    explicit GraphDrawing(int speed) { setSpeed(speed); }
+    bool animatedNow() const { return speed_ < 10; }
+
+    int speed_ = 10;
     DrawResult result_;
     std::vector<DrawnText> texts_;
 };
@@ -88,6 +103,8 @@ public:
     virtual bool paused() { return false; }
     virtual void waitWhilePaused() { processMessages(); }  // may block for the next message
     virtual void wait(int /*units*/) {}                    // a timed wait that keeps pumping
+    // The speed the rest of the drawing goes at (the speed bar now), or -1 to keep it.
+    virtual int speed() { return -1; }
 };
 
 // Runs a drawing to its end with the pacing of the graph window: messages

@@ -14,8 +14,8 @@ using detail::pixel;
 class PhaseGraph final : public GraphDrawing {
 public:
     PhaseGraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings)
-        : Yname_(data._param1name), Xname_(data._param2name), Y_(data._param1value), X_(data._param2value),
-          set_(settings), W_(picture.W), H_(picture.H), animated_(settings.speed < 10),
+        : GraphDrawing(settings.speed), Yname_(data._param1name), Xname_(data._param2name), Y_(data._param1value), X_(data._param2value),
+          set_(settings), W_(picture.W), H_(picture.H),
           marker_(highlightColor(settings.userColor)), g_(&picture.bitmap) {
         g_.setFont(detail::pictureFont(picture.font));
     }
@@ -31,7 +31,7 @@ public:
     }
 
     // The phase graph waits ten times longer per unit than the time graph.
-    int waitUnits() const override { return 10 * (10 - std::clamp(set_.speed, 0, 10)); }
+    int waitUnits() const override { return 10 * (10 - speed_); }
 
 private:
     enum class Stage { Begin, Points, Finish, Done };
@@ -109,7 +109,7 @@ private:
             ++t_;
             return DrawStep::Drew;
         }
-        if (animated_) {
+        if (animatedNow()) {
             line(*at, marker_);
             pending_ = at;
             return DrawStep::Highlighted;
@@ -134,7 +134,6 @@ private:
     TRealArrayRef Y_, X_;  // shared with the run
     DrawSettings set_;
     int W_, H_;
-    bool animated_;
     QColor marker_;
     QPainter g_;
 

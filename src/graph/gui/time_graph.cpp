@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graph/axis_ticks.h"
 #include "graph/gui/draw_support.h"
 #include "graph/gui/graph_drawing.h"
 
@@ -14,7 +15,7 @@ using detail::pixel;
 class TimeGraph final : public GraphDrawing {
 public:
     TimeGraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings)
-        : pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
+        : GraphDrawing(settings.speed), pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
           W_(picture.W), H_(picture.H), animated_(settings.speed < 10), g_(&picture.bitmap) {
         g_.setFont(detail::pictureFont(picture.font));
     }
@@ -29,7 +30,7 @@ public:
         return DrawStep::Done;
     }
 
-    int waitUnits() const override { return 10 - std::clamp(set_.speed, 0, 10); }
+    int waitUnits() const override { return 10 - speed_; }
 
 private:
     enum class Stage { Begin, Points, Finish, Done };
@@ -153,7 +154,7 @@ private:
             ++u_;
             return DrawStep::Drew;
         }
-        if (animated_) {
+        if (animatedNow()) {
             line(*at, highlightColor(colour_));
             pending_ = at;
             return DrawStep::Highlighted;
@@ -179,17 +180,61 @@ private:
         g_.drawLine(W_ + 330, y, W_ + 380, y);
     }
 
+    // A model-time axis needs the time of every point, rising.
+    bool timesFit() const {
+        if (!set_.modelTimeAxis || !set_.times || C_ <= 0) return false;
+        const auto& t = *set_.times;
+        return static_cast<double>(t.size()) == C_ + 1 && t.back() > t.front();
+    }
+
+    // Round times under the x axis (a short mark on the frame, the value
+    // centred below it) and the axis name below them.
+    void timeAxis() {
+        const auto& t = *set_.times;
+        const double t0 = t.front(), t1 = t.back();
+        const QFontMetrics fm = g_.fontMetrics();
+        g_.setPen(QPen(Qt::black, 1));
+        for (const double v : roundTicks(t0, t1)) {
+            const int x = 30 + static_cast<int>((W_ + 280.0) * (v - t0) / (t1 - t0));
+            g_.drawLine(x, H_ + 310, x, H_ + 315);
+            const QString text = QString::fromStdString(tickText(v));
+            detail::writeText(g_, texts_, QPoint(x - fm.horizontalAdvance(text) / 2, H_ + 317), text, Qt::black);
+        }
+        const QString name = QStringLiteral("-Time-");
+        detail::writeText(g_, texts_,
+                          QPoint(static_cast<int>(std::nearbyint((W_ + 280.0) / 2 + 30)) - fm.horizontalAdvance(name) / 2,
+                                 H_ + 319 + fm.height()),
+                          name, Qt::black);
+    }
+
+    // Round values of the common scale along the y axis, inside the frame.
+    void valueTicks() {
+        const QFontMetrics fm = g_.fontMetrics();
+        g_.setPen(QPen(Qt::black, 1));
+        for (const double v : roundTicks(gmin_, gmax_)) {
+            const int y = H_ + 310 - static_cast<int>((H_ + 280.0) / (gmax_ - gmin_) * (v - gmin_));
+            g_.drawLine(30, y, 35, y);
+            detail::writeText(g_, texts_, QPoint(37, y - fm.height() / 2), QString::fromStdString(tickText(v)),
+                              Qt::black);
+        }
+    }
+
     DrawStep finish() {
         if (!set_.sensitivityLabel.isEmpty())
             detail::writeText(g_, texts_, QPoint(30, 5), set_.sensitivityLabel, Qt::red);
         g_.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         const QPoint frame[] = {{30, 30}, {W_ + 309, 30}, {W_ + 309, H_ + 309}, {30, H_ + 309}, {30, 30}};
         g_.drawPolyline(frame, 5);
-        const int y = H_ + 325;
-        detail::writeText(g_, texts_, QPoint(W_ + 300, y), detail::fixed(C_, 0), Qt::black);
-        detail::writeText(g_, texts_, QPoint(25, y), QStringLiteral("0"), Qt::black);
-        detail::writeText(g_, texts_, QPoint(static_cast<int>(std::nearbyint((W_ + 280.0) / 2 + 5)), y),
-                          QStringLiteral("-Calculation step-"), Qt::black);
+        if (timesFit()) {
+            timeAxis();
+        } else {
+            const int y = H_ + 325;
+            detail::writeText(g_, texts_, QPoint(W_ + 300, y), detail::fixed(C_, 0), Qt::black);
+            detail::writeText(g_, texts_, QPoint(25, y), QStringLiteral("0"), Qt::black);
+            detail::writeText(g_, texts_, QPoint(static_cast<int>(std::nearbyint((W_ + 280.0) / 2 + 5)), y),
+                              QStringLiteral("-Calculation step-"), Qt::black);
+        }
+        if (set_.valueTicks && !set_.radioscale) valueTicks();
         result_ = {DrawResult::Drawn, {}};
         return done();
     }

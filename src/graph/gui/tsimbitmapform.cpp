@@ -1,8 +1,11 @@
 #include "graph/gui/tsimbitmapform.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -51,9 +54,33 @@ public:
     explicit WindowPacer(tsimbitmapform& w) : w_(w) {}
     void processMessages() override { w_.mainWindow().platform().processEvents(); }
     void showPicture() override { w_.PaintBox1->repaint(); }
-    bool paused() override { return w_.paintpause; }
+    bool paused() override { return w_.paintpause && !w_.finishingDrawing(); }
     void waitWhilePaused() override { w_.mainWindow().platform().wait(kPauseSliceMilliseconds); }
-    void wait(int units) override { w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds); }
+    void wait(int units) override {
+        if (units > 0) w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds);
+    }
+    // The speed bar as it stands now, so moving it takes effect at once.
+    int speed() override { return w_.finishingDrawing() ? 10 : w_.mainWindow().trackBarPosition(); }
+
+private:
+    tsimbitmapform& w_;
+};
+
+// Esc pressed anywhere in the main window while this window draws.
+class EscapeWatcher final : public QObject {
+public:
+    explicit EscapeWatcher(tsimbitmapform& w) : w_(w) { qApp->installEventFilter(this); }
+    ~EscapeWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != w_.window()) return false;
+        w_.finishDrawing();
+        return true;
+    }
 
 private:
     tsimbitmapform& w_;
@@ -230,13 +257,19 @@ void tsimbitmapform::draw(bool time) {
     settings.userColor = m.drawingColor();
     settings.speed = m.trackBarPosition();
     settings.radioscale = GraphCommands::of(m).radioscale;
+    settings.modelTimeAxis = GraphCommands::of(m).modelTimeAxis;
+    settings.times = data._time;  // none in a graph read from a graph file: its axis stays in steps
+    settings.valueTicks = true;
     if (s.sensisimulating)
         settings.sensitivityLabel = QString::fromStdString(sensitivityLabel(s.sensiname, s.sensimin, m.numberFormat()));
     DrawResult result;
     {
         auto drawing = time ? graph::timegraph(bitmap, data, settings) : graph::phasegraph(bitmap, data, settings);
         WindowPacer pacer(*this);
+        EscapeWatcher escape(*this);
+        finishDrawing_ = false;
         result = drawAll(*drawing, pacer);
+        finishDrawing_ = false;
         texts = drawing->texts();
     }
     bool closeAfter = false;
@@ -411,8 +444,13 @@ void tsimbitmapform::becomePlainPicture() {
 }
 
 bool tsimbitmapform::loadbmp(const QString& path) {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QByteArray bytes;
+    QImage image;
+    if (platform::readWholeFile(path, bytes)) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        image = reader.read();
+    }
     if (image.isNull()) {
         mainWindow().platform().message(QString::fromLatin1(kOpenError));
         return false;
@@ -465,8 +503,7 @@ bool tsimbitmapform::checksavegraph() {
     request.fileName = pathname;
     request.filters = saveFilters();
     request.filterIndex = drawnGraph() ? kGraphFilter : kBitmapFilter;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     // The user asked to save and then did not: the window stays with its work.
     if (!choice) return false;
     const QString name = QString::fromStdString(
@@ -476,8 +513,8 @@ bool tsimbitmapform::checksavegraph() {
     pathname = name;
     const bool asStream = drawnGraph() && lowerAsciiText(name).endsWith(QLatin1String(".stm"));
     if (asStream ? saveasstream() : saveasbitmap()) return true;
+    mainWindow().platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     pathname = before;
-    mainWindow().platform().message(QString::fromLatin1(kSaveError));
     return false;
 }
 
@@ -509,7 +546,8 @@ void tsimbitmapform::save() {
         saveas();
     } else {
         const bool asStream = drawnGraph() && lowerAsciiText(pathname).endsWith(QLatin1String(".stm"));
-        if (!(asStream ? saveasstream() : saveasbitmap())) m.platform().message(QString::fromLatin1(kSaveError));
+        if (!(asStream ? saveasstream() : saveasbitmap()))
+            m.platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     }
     m.store().BFBusy = false;
     if (drawnGraph()) m.setSpinsEnabled(true);
@@ -524,8 +562,7 @@ void tsimbitmapform::saveas() {
     request.fileName = pathname;
     request.filters = saveFilters();
     request.filterIndex = drawnGraph() ? kGraphFilter : kBitmapFilter;
-    request.directory = m.rootPath();
-    const auto choice = m.platform().saveFileName(request);
+    const auto choice = m.askSaveFileName(request);
     if (!choice) return;
     QString name =
         QString::fromStdString(graphSaveName(choice->path.toStdString(), choice->filterIndex, drawnGraph()));
@@ -550,8 +587,8 @@ void tsimbitmapform::saveas() {
         ok = saveasbitmap();
     }
     if (ok) return;
+    m.platform().message(platform::saveFailureMessage(pathname, QString::fromLatin1(kSaveError)));
     pathname = before;
-    m.platform().message(QString::fromLatin1(kSaveError));
 }
 
 bool tsimbitmapform::saveasstream() {

@@ -101,6 +101,10 @@ public:
     // Mouse on the picture: pause and continue a drawing or an analysis.
     void PaintBox1Click();
     void PaintBox1MouseMove();
+    // Esc during a drawing: the rest is drawn at once, without highlighting,
+    // waiting or pausing.
+    void finishDrawing() { finishDrawing_ = painting; }
+    bool finishingDrawing() const { return finishDrawing_; }
 
     // Child window.
     void FormCreate() override;
@@ -111,6 +115,7 @@ public:
     void openFile(const QString& path) override { open(path); }
     void reopen(const QString& path) override;
     int openFilterIndex() const override;
+    QString filePath() const override { return pathname == kNoname ? QString() : pathname; }
     bool checkSaveFile() override { return checksavegraph(); }
     void saveFile() override;
     void saveFileAs() override;
@@ -135,6 +140,7 @@ private:
     bool& sensipause() const;
 
     bool settingSpins_ = false;
+    bool finishDrawing_ = false;
 };
 
 }  // namespace quelta::graph

@@ -1,6 +1,7 @@
 #include "scheme/gui/TSchemaWindow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <utility>
 
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
@@ -19,9 +24,11 @@
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/gui/scheme_tool_icons.h"
 #include "scheme/gui/scheme_window_hooks.h"
+#include "scheme/scheme_file.h"
 
 namespace quelta::scheme {
 
+using platform::kOperationPanel;
 using platform::kSizePanel1;
 using platform::kSizePanel2;
 
@@ -364,14 +371,40 @@ void TSchemaWindow::PaintBox1DblClick() { carryOut(editor.PaintBox1DblClick()); 
 // ---------------------------------------------------------------- files
 
 bool TSchemaWindow::open(const QString& path) {
-    const FileResult r = scheme.open(fsName(path), numberFormat());
+    platform::MainWindowServices& m = mainWindow();
+    const engine::NumberFormat fmt = numberFormat();
+    const std::string file = fsName(path);
+    // A large scheme takes seconds to read: it is read on a thread of its own
+    // while this one keeps the windows painted and shows how far it has come.
+    // Input waits (and the busy check refuses commands) until the scheme is in
+    // place; a file that cannot be read leaves the window as it was.
+    std::atomic<int> percent{0};
+    Scheme loaded;
+    auto reading = std::async(std::launch::async, [&] {
+        return readSchemeFile(file, loaded, fmt, [&percent](double done) { percent = static_cast<int>(done * 100); });
+    });
+    const bool wasBusy = std::exchange(m.store().RFBusy, true);
+    m.setBusyCursor(true);
+    m.setStatusText(kOperationPanel, QStringLiteral("Opening file..."));
+    for (int shown = 0; reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
+        if (percent != shown) {
+            shown = percent;
+            m.setStatusText(kOperationPanel, QStringLiteral("Opening file... %1%").arg(shown));
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    const FileResult r = reading.get();
+    m.setStatusText(kOperationPanel, QString());
+    m.setBusyCursor(false);
+    m.store().RFBusy = wasBusy;
     if (!r.ok) {
-        mainWindow().setCreateopenerror(true);
-        mainWindow().platform().message(QString::fromStdString(r.message));
+        m.setCreateopenerror(true);
+        m.platform().message(QString::fromStdString(r.message));
         return false;
     }
+    scheme.adopt(std::move(loaded), file);
     setWindowTitle(fileCaption(path));
-    mainWindow().progress();
+    m.progress();
     // Moves and releases act on the opened elements, whatever was deleted before.
     editor.mouse_move_up = 1;
     ToolbarManagement();
@@ -384,8 +417,8 @@ void TSchemaWindow::openFile(const QString& path) {
 }
 
 void TSchemaWindow::reopen(const QString& path) {
+    // The window takes the file's name once the file has been read.
     if (!CheckSaveFile()) return;
-    scheme.PathName = fsName(path);
     openFile(path);
 }
 
@@ -404,7 +437,8 @@ bool TSchemaWindow::save(const QString& path) {
 bool TSchemaWindow::writePicture(const QString& path) {
     // Written whole or not at all: a failed write keeps the file that was there.
     if (!platform::saveImageFile(path, BMP, "BMP")) {
-        mainWindow().platform().message(QStringLiteral("Cannot create file \"%1\".").arg(path));
+        mainWindow().platform().message(
+            platform::saveFailureMessage(path, QStringLiteral("Cannot create file \"%1\".").arg(path)));
         return false;
     }
     mainWindow().progress();
@@ -434,8 +468,7 @@ void TSchemaWindow::Luvotp1Click() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return;
@@ -455,8 +488,7 @@ bool TSchemaWindow::CheckSaveFile() {
     request.fileName = pathName();
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return true;
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return false;

@@ -126,6 +126,7 @@ public:
     void openFile(const QString& path) override;
     void reopen(const QString& path) override;
     int openFilterIndex() const override { return 1; }
+    QString filePath() const override { return scheme.PathName == "Noname" ? QString() : pathName(); }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Lutp1Click(); }
     void saveFileAs() override { Luvotp1Click(); }

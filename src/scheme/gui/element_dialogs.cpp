@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <utility>
 
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
@@ -73,15 +74,23 @@ ElementEditOutcome editElementThroughDialog(Scheme& s, std::int32_t ESTT, platfo
     }
     if (!edit.show()) return ElementEditOutcome::Done;
     QDialog* dialog = dialogs.load(edit.dialog);
-    // However the dialog closes, its edits are taken.
-    main.platform().exec(*dialog);
-    dialogs.read(edit.dialog);
-    std::string message;
-    if (!endElementEdit(s, edit, dialogs.values, fmt, message)) {
+    const ElementDialogValues& entered = *dialogs.values.forDialog(edit.dialog);
+    std::pair<std::string, std::string> refusedNames;
+    for (bool again = false;; again = true) {
+        // However the dialog closes, its edits are taken.
+        main.platform().exec(*dialog);
+        dialogs.read(edit.dialog);
+        std::string message;
+        if (endElementEdit(s, edit, dialogs.values, fmt, message)) return ElementEditOutcome::Done;
         main.platform().message(QString::fromStdString(message));
-        return ElementEditOutcome::Refused;
+        // A refused name costs no other entry: the dialog comes back with
+        // everything typed, until the names are free or the user closes it
+        // again without changing them.
+        std::pair<std::string, std::string> names{entered.TenBien, entered.TenYeuTo};
+        if (again && names == refusedNames) return ElementEditOutcome::Refused;
+        refusedNames = std::move(names);
+        dialogs.load(edit.dialog);
     }
-    return ElementEditOutcome::Done;
 }
 
 void takeSchemeFont(const QFont& font, const QColor& color) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -210,7 +211,9 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     setWindowTitle(QStringLiteral("Quelta - Information on Listed Element "));
     setModal(true);
     setFont(elementDialogFont());
-    setFixedSize(525, 490);
+    // Resizable, never smaller than its contents need: the flags' texts and
+    // both grid rows stay readable in any font.
+    setSizeGripEnabled(true);
 
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -261,7 +264,14 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     FValue->horizontalHeader()->setSectionsClickable(false);
     FValue->verticalHeader()->setSectionsClickable(false);
     FValue->setCornerButtonEnabled(false);
-    FValue->setMinimumHeight(90);
+    // Both rows always in view, the horizontal scroll bar below them.
+    FValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FValue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FValue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FValue->verticalHeader()->setDefaultSectionSize(FValue->fontMetrics().height() + 12);
+    FValue->setFixedHeight(FValue->horizontalHeader()->sizeHint().height() +
+                             2 * FValue->verticalHeader()->defaultSectionSize() +
+                             FValue->horizontalScrollBar()->sizeHint().height() + 2 * FValue->frameWidth() + 4);
     connect(delegate, &ValueCellDelegate::characterTyped, this, &TListFunctionForm::FValueKeyPress);
     // An edit that changed a cell may make Undo available.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { undobttn->setEnabled(grid_.undo0()); });
@@ -292,7 +302,6 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     SauKB = new QCheckBox(QStringLiteral("After last listed element"), GroupBox2);
     SauKB->setObjectName(QStringLiteral("SauKB"));
     auto* flags = new QVBoxLayout(GroupBox2);
-    flags->setSpacing(2);
     flags->addWidget(TruocKB);
     flags->addWidget(TrongKB);
     flags->addWidget(SauKB);
@@ -327,13 +336,13 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
     auto* frame = new QVBoxLayout(GroupBox1);
     frame->addWidget(Label8);
     frame->addLayout(columnButtons);
-    frame->addWidget(FValue, 1);
+    frame->addWidget(FValue);
     frame->addLayout(below);
     frame->addLayout(length);
 
     TacDongLen = new QListWidget(this);
     TacDongLen->setObjectName(QStringLiteral("TacDongLen"));
-    TacDongLen->setMaximumHeight(60);
+    TacDongLen->setMinimumHeight(60);
     Button1 = new QPushButton(QStringLiteral("Close"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     // Enter finishes a number of values or a cell; it must not close the dialog.
@@ -349,8 +358,10 @@ TListFunctionForm::TListFunctionForm(ValueGrid& grid, QWidget* parent) : QDialog
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(names);
-    main->addWidget(GroupBox1, 4);
+    main->addWidget(GroupBox1);
     main->addLayout(bottom, 1);
+
+    resize(QSize(525, 490).expandedTo(minimumSizeHint()));
 
     ChenCotForm = new TChenCotForm(this);
     XoaCotForm = new TXoaCotForm(this);

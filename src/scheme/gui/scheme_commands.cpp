@@ -31,10 +31,10 @@ void ExportModelClick(const Scheme& s, platform::MainWindowServices& main, const
     }
     platform::FileDialogRequest request;
     request.title = kExportTitle;
-    request.directory = folder.isEmpty() ? main.rootPath() : folder;
+    request.directory = folder;
     request.filters = TSchemaWindow::saveFilters();
     request.filterIndex = kTextModelFilter;
-    const auto choice = ui.saveFileName(request);
+    const auto choice = main.askSaveFileName(request);
     if (!choice) return;
     const QString path = QString::fromStdString(exportFileName(choice->path.toStdString()));
     if (canBeRead(path) && !main.confirmOverwrite(path)) return;

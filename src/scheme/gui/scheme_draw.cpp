@@ -43,7 +43,7 @@ QImage NewBMP(QSize screen, std::int32_t lastspinv, std::int32_t lastspinh) {
 }
 
 SchemeCanvas::SchemeCanvas(QImage& image, const Scheme& scheme, const SchemeStyle& style)
-    : p_(&image), s_(scheme), style_(style) {
+    : p_(&image), s_(scheme), style_(style), surface_(image.rect()), metrics_(style.font) {
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setFont(style_.font);
@@ -125,12 +125,37 @@ void SchemeCanvas::text(std::int32_t x, std::int32_t y, const std::string& s, bo
     p_.drawText(QPoint(x, y + fm.ascent()), t);
 }
 
+bool SchemeCanvas::textShows(std::int64_t x, std::int64_t y, const std::string& s) const {
+    if (x >= surface_.width() || y >= surface_.height() || y + metrics_.height() <= 0) return false;
+    return x >= 0 || x + metrics_.horizontalAdvance(QString::fromStdString(s)) > 0;
+}
+
+bool SchemeCanvas::elementShows(std::int32_t i) const {
+    const TElement& e = s_.Elements[i];
+    const std::int64_t cx = e.CenterX, cy = e.CenterY, hx = s_.HalfX, hy = s_.HalfY;
+    // The symbol with its pen, and the listed element's code written inside it.
+    const std::int64_t l = cx - hx - 2, t = cy - hy - 2, r = cx + hx + 2, b = cy + hy + 2;
+    if (r >= 0 && b >= 0 && l < surface_.width() && t < surface_.height()) return true;
+    if (e.kind() == ElementKind::Listed && textShows(cx - 13, cy - hy + 10, e.LFCalc)) return true;
+    if (s_.Sothutu && textShows(cx - 2, cy - 4, std::to_string(i))) return true;
+    return textShows(cx + e.nameDX, cy + e.nameDY, s_.tenbien ? e.VarName : e.Name);
+}
+
 void SchemeCanvas::PaintElement(std::int32_t i) {
     if (!s_.validElement(i)) return;
     const TElement& e = s_.Elements[i];
     const std::int64_t cx = e.CenterX, cy = e.CenterY;
     if (!near(cx) || !near(cy)) return;
     const bool selected = s_.Selected == i;
+    if (!elementShows(i)) {
+        // Nothing of it would reach the surface: only the pen and brush it
+        // would leave for the next element are set.
+        if (e.kind() == ElementKind::Unknown) return;
+        PreparePenBrushForNoSel();
+        if (selected) PreparePenBrushForSel();
+        dotted_ = false;
+        return;
+    }
     switch (e.kind()) {
         case ElementKind::State: PaintState(e.CenterX, e.CenterY, selected); break;
         case ElementKind::Intermediate: paintvar(e.CenterX, e.CenterY, selected); break;

@@ -5,6 +5,7 @@
 // arrowhead. QtGui only; the window shows the images.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
@@ -69,6 +70,10 @@ private:
     void text(std::int32_t x, std::int32_t y, const std::string& s, bool opaque = true);
     void applyPen(int width = 1);
     void drawStrokes(const std::vector<Stroke>& strokes);
+    // Whether any pixel of element i, or of a text at (x, y), can fall on the
+    // surface: a scheme of millions of elements draws only the few that show.
+    bool elementShows(std::int32_t i) const;
+    bool textShows(std::int64_t x, std::int64_t y, const std::string& s) const;
 
     QPainter p_;
     const Scheme& s_;
@@ -78,6 +83,8 @@ private:
     QColor brushColor_ = kSchemeWhite;
     bool brushClear_ = false;
     ColumnWindow columns_;
+    QRect surface_;
+    QFontMetrics metrics_;
 };
 
 // `BMP` as the repaint leaves it: a new white image with the whole scheme drawn.

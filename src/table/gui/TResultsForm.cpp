@@ -1,7 +1,6 @@
 #include "table/gui/TResultsForm.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
 #include "platform/save_file.h"
+#include "stream/file_io.h"
 #include "stream/value_stream.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
@@ -76,7 +76,7 @@ void TResultsForm::setGridSize(std::int32_t rows, std::int32_t cols) {
 
 void TResultsForm::setCell(std::int32_t row, std::int32_t col, const QString& text) {
     if (row < 0 || col < 0 || row >= data_.rows || col >= data_.cols) return;
-    data_.at(row, col) = text.toStdString();
+    data_.set(row, col, text.toStdString());
 }
 
 QString TResultsForm::cell(std::int32_t row, std::int32_t col) const {
@@ -170,7 +170,7 @@ bool TResultsForm::writeTableFile(const QString& path) {
     w.writeInteger(data_.fixedCols);
     for (std::int32_t r = 0; r < data_.rows; ++r) {
         mainWindow().platform().processEvents();
-        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(data_.at(r, c));
+        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(std::as_const(data_).at(r, c));
     }
     const auto& bytes = w.bytes();
     // A failed save leaves the earlier file whole.
@@ -196,7 +196,8 @@ void TResultsForm::Save() {
             saved = true;
             mainWindow().progress();
         } else {
-            mainWindow().platform().message(QStringLiteral("Error while saving file!"));
+            mainWindow().platform().message(
+                platform::saveFailureMessage(PathName, QStringLiteral("Error while saving file!")));
         }
     }
     busyEnd();
@@ -210,8 +211,7 @@ void TResultsForm::SaveAs() {
     request.fileName = PathName;
     request.filters = saveFilters();
     request.filterIndex = 1;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
     const QString name = changeExtension(choice->path, QStringLiteral(".tbl"));
     if (QFileInfo::exists(name) && !mainWindow().confirmOverwrite(name)) {
@@ -225,10 +225,7 @@ void TResultsForm::SaveAs() {
 void TResultsForm::Open(const QString& path) {
     busyStart(QStringLiteral("Opening file..."));
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open");
-        const QByteArray raw = file.readAll();
-        const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
+        const std::vector<std::uint8_t> bytes = stream::readFileBytes(platform::fsName(path));
         stream::ValueReader reader(bytes);
         const TableHeader h = readTableHeader(reader);
         data_.resize(h.rows, h.cols);
@@ -240,7 +237,7 @@ void TResultsForm::Open(const QString& path) {
         try {
             for (std::int32_t r = 0; r < h.rows; ++r) {
                 mainWindow().platform().processEvents();
-                for (std::int32_t c = 0; c < h.cols; ++c) data_.at(r, c) = reader.readString();
+                for (std::int32_t c = 0; c < h.cols; ++c) data_.set(r, c, reader.readString());
             }
         } catch (...) {
             StringGrid1->cellsChanged();  // the cells read so far stay
@@ -314,8 +311,7 @@ std::optional<QString> TResultsForm::askExportName(const char* extension, int fi
     request.fileName = QString::fromStdString(withExtension(PathName.toStdString(), ext));
     request.filters = saveFilters();
     request.filterIndex = filterIndex;
-    request.directory = mainWindow().rootPath();
-    const auto choice = mainWindow().platform().saveFileName(request);
+    const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return std::nullopt;
     return QString::fromStdString(withExtension(choice->path.toStdString(), ext));
 }
@@ -336,9 +332,10 @@ void TResultsForm::exporttotextfile() {
 }
 
 void TResultsForm::exporttoexel() {
-    // No question about an existing file here: the workbook replaces it.
+    // Asked as the other exports ask: a workbook replaced unasked was lost.
     const auto name = askExportName(kExcelExtension, 3, kExcelTitle);
     if (!name) return;
+    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kExcelStatus));
     TableData scratch;
     const ExportResult r =

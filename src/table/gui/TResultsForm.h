@@ -79,6 +79,7 @@ public:
     void openFile(const QString& path) override { Open(path); }
     void reopen(const QString& path) override;
     int openFilterIndex() const override { return 3; }
+    QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save(); }
     void saveFileAs() override { SaveAs(); }

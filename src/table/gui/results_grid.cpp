@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <climits>
+#include <cstdlib>
 
 namespace quelta::table {
 
@@ -111,6 +115,36 @@ void FixedCellsHeader::paintFixedCell(QPainter* p, const QRect& r, const QString
     const QRect inner = r.adjusted(kTextPadding, 0, -kTextPadding, 0);
     p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+std::pair<int, int> FixedCellsHeader::fixedCellAt(const QPoint& pos) const {
+    const int section = logicalIndexAt(orientation() == Qt::Horizontal ? pos.x() : pos.y());
+    if (section < 0) return {-1, -1};
+    if (orientation() == Qt::Horizontal) {
+        const int r = rowHeight_ > 0 ? pos.y() / rowHeight_ : -1;
+        if (r < 0 || r >= d_.fixedRows) return {-1, -1};
+        return {r, section + d_.fixedCols};
+    }
+    int x = 0;
+    for (int c = 0; c < d_.fixedCols; ++c) {
+        x += fixedColumnWidth(c);
+        if (pos.x() < x) return {section + d_.fixedRows, c};
+    }
+    return {-1, -1};
+}
+
+bool FixedCellsHeader::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto [r, c] = fixedCellAt(help->pos());
+        const QString text = r < 0 ? QString() : cellText(d_, r, c);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 void FixedCellsHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
@@ -249,13 +283,63 @@ ResultsGrid::Block ResultsGrid::selectedBlock() const {
 }
 
 bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-        if (auto* corner = qobject_cast<QAbstractButton*>(watched)) {
+    auto* corner = qobject_cast<QAbstractButton*>(watched);
+    if (!corner) return QTableView::eventFilter(watched, event);
+    // The corner holds the fixed rows of the fixed columns.
+    auto cellAt = [this](const QPoint& pos) {
+        const int r = top_->fixedRowHeight() > 0 ? pos.y() / top_->fixedRowHeight() : -1;
+        int x = 0;
+        for (int c = 0; c < d_.fixedCols && r >= 0 && r < d_.fixedRows; ++c) {
+            x += left_->fixedColumnWidth(c);
+            if (pos.x() < x) return std::pair{r, c};
+        }
+        return std::pair{-1, -1};
+    };
+    switch (event->type()) {
+        case QEvent::Paint:
             paintCorner(corner);
             return true;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const auto [r, c] = cellAt(help->pos());
+            const QString text = r < 0 ? QString() : cellText(d_, r, c);
+            if (text.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), text, corner);
+            return true;
         }
+        case QEvent::MouseButtonDblClick: {
+            // On the right edge of a fixed column: that column fits its texts.
+            const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+            int edge = 0;
+            for (int c = 0; c < d_.fixedCols; ++c) {
+                edge += left_->fixedColumnWidth(c);
+                if (std::abs(x - edge) <= 4) {
+                    left_->setFixedColumnWidth(c, fittedWidth(c));
+                    return true;
+                }
+            }
+            return true;
+        }
+        default:
+            return QTableView::eventFilter(watched, event);
     }
-    return QTableView::eventFilter(watched, event);
+}
+
+int ResultsGrid::fittedWidth(int gridCol) const {
+    const QFontMetrics fm(font());
+    int widest = 0;
+    auto take = [&](int row) { widest = std::max(widest, fm.horizontalAdvance(cellText(d_, row, gridCol))); };
+    for (int r = 0; r < d_.fixedRows; ++r) take(r);
+    const int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+    if (first >= 0)
+        for (int r = first; r <= (last < 0 ? model_->rowCount() - 1 : last); ++r) take(r + d_.fixedRows);
+    return widest + 2 * kTextPadding + 4;
+}
+
+int ResultsGrid::sizeHintForColumn(int column) const {
+    return std::max(QTableView::sizeHintForColumn(column), fittedWidth(column + d_.fixedCols));
 }
 
 void ResultsGrid::paintCorner(QWidget* corner) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "table/table_data.h"
@@ -58,8 +59,13 @@ public:
     static void paintFixedCell(QPainter* p, const QRect& r, const QString& text, const QColor& textColor,
                                const QPalette& pal);
 
+    // The grid cell (row, column) of a fixed cell at a point of the header, or (-1, -1).
+    std::pair<int, int> fixedCellAt(const QPoint& pos) const;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // A cut header text reads whole in its tool tip.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     const TableData& d_;
@@ -100,9 +106,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Fitting a column (a double-click on its edge) counts its header texts too.
+    int sizeHintForColumn(int column) const override;
 
 private:
     void paintCorner(QWidget* corner);
+    // The width that shows every text of grid column `gridCol` in the header
+    // rows and the rows in view.
+    int fittedWidth(int gridCol) const;
 
     TableData& d_;
     ResultsModel* model_;

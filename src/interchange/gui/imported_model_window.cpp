@@ -1,0 +1,97 @@
+// Files of other tools (.xmile, .stmx, .mdl) opened from File > Open or the
+// command line: the translated model in a text model window named after the
+// file with .ptm (not yet saved), and the import report in a text window
+// beside it. Imported models run in double-precision arithmetic.
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "editor/gui/TEditForm.h"
+#include "engine/engine.h"
+#include "interchange/import.h"
+#include "interchange/scheme_layout.h"
+#include "scheme/gui/TSchemaWindow.h"
+#include "platform/child_window.h"
+#include "platform/main_window_services.h"
+
+namespace quelta::interchange {
+
+namespace {
+
+class ImportedModelWindow : public editor::TEditForm {
+public:
+    using TEditForm::TEditForm;
+
+    void openFile(const QString& path) override {
+        const ImportResult r = importFile(path.toStdString());
+        const QFileInfo info(path);
+        // The report first, so the model's window ends up active beside it.
+        if (auto* report = dynamic_cast<editor::TEditForm*>(mainWindow().createChild(QStringLiteral("text")))) {
+            report->RichEdit1->setPlainText(QString::fromStdString(r.report));
+            report->RichEdit1->document()->setModified(false);
+            report->setWindowTitle(QStringLiteral("Quelta - Import report - %1").arg(info.fileName()));
+        }
+        QStringList text;
+        for (const auto& l : r.lines) text << QString::fromStdString(l);
+        RichEdit1->setPlainText(text.join(QLatin1Char('\n')));
+        RichEdit1->moveCursor(QTextCursor::Start);
+        const QString ptm = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ptm");
+        PathName = ptm;
+        saved = false;
+        setWindowTitle(QStringLiteral("Quelta - Text Model - %1").arg(QFileInfo(ptm).fileName()));
+        RichEdit1->document()->setModified(!r.refused);
+        if (r.refused) {
+            mainWindow().setCreateopenerror(true);
+            mainWindow().platform().message(QString::fromStdString(refusalMessage(r)));
+        } else {
+            mainWindow().store().arithmetic = engine::Arithmetic::Double;
+        }
+        ToolbarManagement();
+        // The model's window in front, the report beside it.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+};
+
+// File > Open as Scheme: a model of another tool as a scheme window laid out
+// from the file's view (named after the file with .vec, not yet saved), with
+// the import report beside it.
+void openAsScheme(platform::MainWindowServices& main) {
+    const auto choice = main.openDialog(12, QStringLiteral("Open file"), QString());
+    if (!choice) return;
+    const QString path = choice->path;
+    const ImportResult r = importFile(path.toStdString());
+    const QFileInfo info(path);
+    if (auto* report = dynamic_cast<editor::TEditForm*>(main.createChild(QStringLiteral("text")))) {
+        report->RichEdit1->setPlainText(QString::fromStdString(r.report));
+        report->RichEdit1->document()->setModified(false);
+        report->setWindowTitle(QStringLiteral("Quelta - Import report - %1").arg(info.fileName()));
+    }
+    if (r.refused) {
+        main.platform().message(QString::fromStdString(refusalMessage(r)));
+        return;
+    }
+    auto* window = dynamic_cast<scheme::TSchemaWindow*>(main.createChild(QStringLiteral("scheme")));
+    if (!window) return;
+    const QString vec = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".vec");
+    window->scheme = schemeFromImport(r);
+    window->scheme.PathName = vec.toStdString();
+    window->setWindowTitle(scheme::TSchemaWindow::childCaption(vec));
+    window->PaintBox1Paint();
+    main.store().arithmetic = engine::Arithmetic::Double;
+}
+
+}  // namespace
+
+}  // namespace quelta::interchange
+
+void quelta_register_imported_model_window() {
+    using namespace quelta;
+    const QStringList extensions{QStringLiteral(".xmile"), QStringLiteral(".stmx"), QStringLiteral(".mdl")};
+    platform::ChildWindowRegistry::instance().add(
+        {QStringLiteral("imported"), extensions, extensions,
+         [](platform::MainWindowServices& main) -> platform::ChildWindow* {
+             return new interchange::ImportedModelWindow(main);
+         }});
+    platform::ChildWindowRegistry::instance().addCommand(QStringLiteral("openasscheme"), &interchange::openAsScheme);
+}
