@@ -29,13 +29,9 @@ std::string locatedMessage(const std::string& file, const engine::EngineError& e
 }
 
 void RunnerHost::showError(const engine::EngineError& e) {
-    if (!linesOfFile) {
-        engine::EngineError unlined = e;
-        unlined.where.line = 0;
-        messages.push_back(locatedMessage(file, unlined));
-        return;
-    }
-    messages.push_back(locatedMessage(file, e));
+    engine::EngineError shown = e;
+    if (!linesOfFile) shown.where.line = 0;
+    messages.push_back(locatedMessage(file, shown));
 }
 
 void RunnerHost::reportUnknownNames(const std::vector<engine::UnknownName>& names) {

@@ -100,9 +100,8 @@ public:
     virtual void exportToCsv() {}
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
-    // The file the window shows ("" when none), and its line (from 1) brought
-    // into view with the cursor at its start: where a model's mistake is.
-    virtual QString documentPath() const { return {}; }
+    // The line (from 1) of the window's file brought into view with the
+    // cursor at its start: where a model's mistake is.
     virtual void showLine(int line) { (void)line; }
 
     // The size the frame gives the window when it is placed, also the size

@@ -811,8 +811,8 @@ void tsimform::showMistakeLine(const QString& modelFile) {
     const QString wanted = QFileInfo(modelFile).absoluteFilePath();
     ChildWindow* window = nullptr;
     for (ChildWindow* w : childWindows())
-        if (w->kind() == QLatin1String("text") && !w->documentPath().isEmpty() &&
-            QFileInfo(w->documentPath()).absoluteFilePath() == wanted)
+        if (w->kind() == QLatin1String("text") && !w->filePath().isEmpty() &&
+            QFileInfo(w->filePath()).absoluteFilePath() == wanted)
             window = w;
     if (!window) {
         window = createChild(QStringLiteral("text"));

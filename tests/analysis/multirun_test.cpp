@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "analysis/multirun.h"
+#include "interchange/import.h"
 
 namespace quelta::analysis {
 namespace {
@@ -23,7 +24,9 @@ struct Model {
     engine::ModelStore store;
     engine::EngineHost host;
     engine::Engine eng{store, host};
-    explicit Model(const std::vector<std::string>& lines) {
+    explicit Model(const std::vector<std::string>& lines,
+                   engine::Arithmetic arithmetic = engine::Arithmetic::FourDecimal) {
+        store.arithmetic = arithmetic;
         store.exitRUN = false;
         eng.readtextmodelLines(lines);
         EXPECT_FALSE(store.exitRUN);
@@ -106,6 +109,29 @@ TEST(MultiRun, OneSampleEqualsTheSingleRunBitForBit) {
         EXPECT_EQ(r.elements[4].steps[7].mean, (*single.store.paramvalue)[1]);
         EXPECT_EQ(r.time, *single.store.time);
     }
+}
+
+// An imported model runs in double precision: so does each run of its
+// analysis, not the four-decimal arithmetic of the model language.
+TEST(MultiRun, RunsKeepTheArithmeticOfTheStore) {
+    const interchange::ImportResult imported = interchange::importFile(TEACUP_XMILE);
+    ASSERT_FALSE(imported.refused) << imported.report;
+    MultiRunSettings s;
+    s.vary = {vary("characteristic_time", "list(10)")};
+    s.elements = {"teacup_temperature"};
+    s.runs = 1;
+    for (const engine::Arithmetic arithmetic : {engine::Arithmetic::Double, engine::Arithmetic::FourDecimal}) {
+        Model single(imported.lines, arithmetic);
+        const MultiRunResult r = runMultiRun(single.store, s);
+        ASSERT_EQ(r.end, MultiRunEnd::Finished);
+        const engine::TRealArray& expected = *single.store.statevalue[1];
+        for (std::size_t step = 0; step <= single.store.ntime; ++step)
+            ASSERT_TRUE(sameBits(r.elements[0].steps[step].mean, expected[step])) << step;
+    }
+    // The two arithmetics part from step 3 on (a rate of -10.72671875 at step 2,
+    // rounded to -10.7267 in four decimals).
+    EXPECT_NE(Model(imported.lines, engine::Arithmetic::Double).store.statevalue[1]->at(3),
+              Model(imported.lines).store.statevalue[1]->at(3));
 }
 
 TEST(MultiRun, LatinHypercubeSpreadsAConstantEvenly) {

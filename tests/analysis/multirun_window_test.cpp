@@ -98,7 +98,7 @@ TEST_F(MultiRunWindowTest, BandGraphsAndATableOfTheStatistics) {
     // Saved and exported as any table.
     ui.saveAnswers.push_back(FileChoice{path("stats.tbl"), 1});
     t->Save();
-    EXPECT_EQ(table::readTableFile(path("stats.tbl").toStdString()).cells, t->grid().cells);
+    EXPECT_EQ(table::readTableFile(path("stats.tbl").toStdString()), t->grid());
     ui.saveAnswers.push_back(FileChoice{path("stats.csv"), 4});
     t->exporttocsv();
     EXPECT_TRUE(QFile::exists(path("stats.csv")));

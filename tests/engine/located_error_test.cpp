@@ -77,6 +77,8 @@ TEST(LocatedErrors, EveryFailureKeepsItsMessageAndSaysWhere) {
         {"constant", model({"[*]k=1/0"}, {}, {}, {}), "Algebraic expression error!", 5, "k", 0},
         {"initial value", model({}, {}, {}, {"[*]s=sqrt(0-1)", "[**]r=1"}), "Function calculation error!", 8, "s", 0},
         {"quotient at step 3", model({}, {}, {"[*]x=1/(time-3)"}, {}), "Algebraic expression error!", 7, "x", 3},
+        {"line as written", model({}, {}, {"[*] X = 1/(Time-3)"}, {}), "Algebraic expression error!", 7, "x", 3},
+        {"reader line as written", with(good, 2, "[*] TimeStep = abc"), "Model file error!", 3, "", 0},
         {"function at step 3", model({}, {}, {}, {"[*]s=1", "[**]r=sqrt(2.5-time)"}), "Function calculation error!", 9,
          "r", 3},
         {"brackets", model({}, {}, {"[*]x=(time+1"}, {}), "Error in expression between brackets!", 7, "x", 0},

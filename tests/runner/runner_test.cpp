@@ -256,6 +256,65 @@ TEST(Runner, MistakesAreLocatedAsCompilersDo) {
     EXPECT_EQ(good.out, example("epidemic.ptm") + ": no mistakes found\n");
 }
 
+// One `check` for every kind of file, chosen by its extension: a text model
+// read and run, a scheme's completeness check, a model of another tool's
+// import report (which runs nothing).
+TEST(Runner, CheckTakesEveryKindOfFile) {
+    writeLines(temp("divide.xmile"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<xmile version=\"1.0\" xmlns=\"http://docs.oasis-open.org/xmile/ns/XMILE/v1.0\">\n"
+               "<header><vendor>v</vendor><product version=\"1\">p</product></header>\n"
+               "<sim_specs><start>0</start><stop>4</stop><dt>1</dt></sim_specs>\n"
+               "<model><variables><aux name=\"x\"><eqn>1/(TIME-2)</eqn></aux></variables></model>\n</xmile>\n");
+    writeLines(temp("random.mdl"), "x = RANDOM UNIFORM(0,1,0)\n~~|\nINITIAL TIME = 0\n~~|\nFINAL TIME = 1\n~~|\n"
+                                   "TIME STEP = 1\n~~|\n");
+    struct Case {
+        std::string file;
+        int exit;
+        std::string out;  // a line of stdout
+    };
+    const Case cases[] = {
+        {example("population.ptm"), 0, example("population.ptm") + ": no mistakes found"},
+        {example("population.txt"), 0, example("population.txt") + ": no mistakes found"},
+        {example("population.vec"), 0, "Did not find mistakes in simulation scheme"},
+        {temp("divide.xmile"), 0, "  x: intermediate element x"},
+        {temp("random.mdl"), 1, "Nothing was written: the model uses what the model language cannot express."},
+    };
+    for (const Case& c : cases) {
+        const Result r = runner({"check", c.file});
+        EXPECT_EQ(r.exit, c.exit) << c.file << ": " << r.err;
+        EXPECT_NE(("\n" + r.out).find("\n" + c.out + "\n"), std::string::npos) << c.file << ": " << r.out;
+    }
+    // Run, the imported model fails where its translation does: located by its
+    // element, without a line of the file it was translated from.
+    const Result run = runner({"run", temp("divide.xmile")});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, temp("divide.xmile") + ": element x at step 2 (time 2): Algebraic expression error!\n"
+                                              "    formula: 1/(time-2)\n");
+}
+
+// --precision of a sweep as of a run: a one-sample sweep gives the run's values.
+TEST(Runner, SweepComputesInTheChosenPrecision) {
+    writeLines(temp("thirds.txt"), "[*]starttime=0\n[*]endtime=3\n[*]timestep=1\nconstant_elements\n[*]k=3\n"
+                                   "listed_elements\nintermediate_elements\n[*]x=s/k\nstate_elements\n[*]s=1\n[**]r=x\n");
+    for (const std::string precision : {"double", "four-decimal"}) {
+        const Result run = runner({"run", temp("thirds.txt"), "--precision", precision});
+        ASSERT_EQ(run.exit, 0) << run.err;
+        const Result sweep = runner({"sweep", temp("thirds.txt"), "--precision", precision, "--vary", "k=list(3)",
+                                     "--runs", "1", "--elements", "s", "--stats", temp("thirds.csv")});
+        ASSERT_EQ(sweep.exit, 0) << sweep.err;
+        // The last step: run "3,3,s,r,x,k"; statistics "s,3,3,mean,...".
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        const std::string s = last.substr(4, last.find(',', 4) - 4);
+        EXPECT_NE(readText(temp("thirds.csv")).find("\ns,3,3," + s + "," + s + ","), std::string::npos)
+            << precision << ": " << s;
+    }
+    EXPECT_EQ(runner({"sweep", temp("thirds.txt"), "--precision", "single", "--vary", "k=list(3)", "--runs", "1",
+                      "--stats", temp("thirds.csv")})
+                  .exit,
+              2);
+}
+
 TEST(Runner, SweepWritesStatisticsRunsAndABandGraph) {
     const std::vector<std::string> base{"sweep", example("epidemic.ptm"), "--vary", "contactrate=uniform(0.2,0.4)",
                                         "--vary", "infected=list(5,10,20)", "--runs", "40", "--lhs", "--seed", "3"};

@@ -52,7 +52,6 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
-    QString documentPath() const override { return saved ? PathName : QString(); }
     void showLine(int line) override;
     int openFilterIndex() const override { return 8; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
