@@ -13,6 +13,44 @@
 
 namespace quelta::runner {
 
+std::string locatedMessage(const std::string& file, const engine::EngineError& e) {
+    if (file.empty()) return e.message;
+    const engine::ErrorLocation& w = e.where;
+    std::string text = file + (w.line ? ":" + std::to_string(w.line) : std::string()) + ": ";
+    if (!w.element.empty()) {
+        text += "element " + w.element;
+        if (w.atStep) text += " at step " + std::to_string(w.step) + " (time " + engine::shortestRoundTrip(w.time) + ")";
+        text += ": ";
+    }
+    text += e.message;
+    if (!w.element.empty()) text += "\n    formula: " + w.formula;
+    if (!w.note.empty()) text += "\n    " + w.note;
+    return text;
+}
+
+void RunnerHost::showError(const engine::EngineError& e) {
+    engine::EngineError shown = e;
+    if (!linesOfFile) shown.where.line = 0;
+    messages.push_back(locatedMessage(file, shown));
+}
+
+void RunnerHost::reportUnknownNames(const std::vector<engine::UnknownName>& names) {
+    for (const auto& n : names) {
+        const std::uint32_t line = linesOfFile ? n.line : 0;
+        messages.push_back((file.empty() ? "" : file + (line ? ":" + std::to_string(line) : "") + ": ") + n.text());
+    }
+}
+
+engine::ModelLines readModelLinesOrFail(const std::string& path) {
+    try {
+        return readModelLines(path);
+    } catch (const std::exception&) {
+        engine::ErrorLocation where;
+        where.note = "the file cannot be read as a text model";
+        throw Failure{locatedMessage(path, engine::EngineError{engine::kModelFileError, where})};
+    }
+}
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";

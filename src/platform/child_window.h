@@ -100,6 +100,9 @@ public:
     virtual void exportToCsv() {}
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
+    // The line (from 1) of the window's file brought into view with the
+    // cursor at its start: where a model's mistake is.
+    virtual void showLine(int line) { (void)line; }
 
     // The size the frame gives the window when it is placed, also the size
     // Cascade gives it back (the frame's arrangements size windows by their hints).

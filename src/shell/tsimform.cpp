@@ -282,6 +282,9 @@ void tsimform::createActions() {
     saotoanbo = action(QStringLiteral("Copy All to Clipboard"), &tsimform::saotoanboClick);
     Runmodel1 = action(QStringLiteral("Run"), &tsimform::runmodel1click);
     Graph1 = action(QStringLiteral("Draw Graph"), &tsimform::graph1click);
+    Multirun1 = action(QStringLiteral("Multi-run Analysis..."), &tsimform::multirun1click);
+    Multirun1->setObjectName(QStringLiteral("Multirun1"));
+    Multirun1->setEnabled(registry.command(QStringLiteral("multirun1click")) != nullptr);
     Contents1 = action(QStringLiteral("Content"), &tsimform::Contents1Click, QKeySequence(Qt::Key_F1));
     sysinfo1 = action(QStringLiteral("Computer Info"), &tsimform::sysinfo1click, QKeySequence(Qt::Key_F11));
     about1 = action(QStringLiteral("About Author"), &tsimform::about1click, QKeySequence(Qt::Key_F12));
@@ -318,7 +321,7 @@ void tsimform::createMenus() {
         ->addMenu(QStringLiteral("Table"))
         ->addActions({newtablewindow, newopentablewindow, exporttotext, Exporttoexcel, exporttocsv, saotoanbo});
     QMenu* execute = menuBar()->addMenu(QStringLiteral("Execute"));
-    execute->addActions({Runmodel1, Graph1});
+    execute->addActions({Runmodel1, Graph1, Multirun1});
     addPrecisionItem(*execute);
     menuBar()->addMenu(QStringLiteral("Help"))->addActions({Contents1, sysinfo1, about1});
 }
@@ -792,6 +795,40 @@ QString tsimform::helpDocumentPath() const { return RootPath + QStringLiteral("/
 
 void tsimform::showMessage(const std::string& text) { platform().message(QString::fromStdString(text)); }
 
+void tsimform::showError(const engine::EngineError& error) {
+    platform().message(QString::fromStdString(error.message), QString::fromStdString(error.detail()));
+}
+
+void tsimform::reportUnknownNames(const std::vector<engine::UnknownName>& names) {
+    QStringList lines;
+    for (const auto& n : names) lines << QString::fromStdString(n.text());
+    platform().message(lines.join(QLatin1Char('\n')));
+}
+
+void tsimform::showMistakeLine(const QString& modelFile) {
+    const auto& error = engine_.lastError();
+    if (!error || error->where.line == 0) return;
+    const QString wanted = QFileInfo(modelFile).absoluteFilePath();
+    ChildWindow* window = nullptr;
+    for (ChildWindow* w : childWindows())
+        if (w->kind() == QLatin1String("text") && !w->filePath().isEmpty() &&
+            QFileInfo(w->filePath()).absoluteFilePath() == wanted)
+            window = w;
+    if (!window) {
+        window = createChild(QStringLiteral("text"));
+        if (!window) return;
+        createopenerror_ = false;
+        window->openFile(modelFile);
+        if (createopenerror_) {
+            if (QMdiSubWindow* sub = subOf(window)) sub->close();
+            return;
+        }
+    } else {
+        activateChild(window);
+    }
+    window->showLine(static_cast<int>(error->where.line));
+}
+
 void tsimform::setOperationText(const std::string& text) {
     setStatusText(kOperationPanel, QString::fromStdString(text));
 }
@@ -1032,11 +1069,18 @@ void tsimform::runmodel1click() {
     if (!store_.exitRUN) {
         store_.run = true;
         enableDrawGraphCommands();
+        return;
     }
+    showMistakeLine(files.modelfile);
 }
 
 void tsimform::graph1click() {
     if (const auto* command = ChildWindowRegistry::instance().command(QStringLiteral("graph1click"))) (*command)(*this);
+}
+
+void tsimform::multirun1click() {
+    if (const auto* command = ChildWindowRegistry::instance().command(QStringLiteral("multirun1click")))
+        (*command)(*this);
 }
 
 void tsimform::graphbttnclick() {

@@ -100,6 +100,7 @@ public:
         *NewOpenSchemaWindow, *newtablewindow, *newopentablewindow;
     QAction *exporttotext, *Exporttoexcel, *exporttocsv, *saotoanbo;
     QAction *Runmodel1, *Graph1;
+    QAction* Multirun1;  // beyond the menu's own items: the multi-run analysis
     QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
     QAction *Contents1, *sysinfo1, *about1;
 
@@ -172,6 +173,11 @@ public:
     void processMessages() override;
     void setSpinEditsEnabled(bool on) override { setSpinsEnabled(on); }
     void sensitivityCleanup() override;
+    void showError(const engine::EngineError& error) override;
+    void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
+    // After a failed run of a model file: its text window (opened when none
+    // shows the file) with the cursor on the line of the mistake.
+    void showMistakeLine(const QString& modelFile);
 
     // The open dialogs' and save dialogs' file types.
     static QStringList openFilters();
@@ -209,6 +215,7 @@ public slots:
     void runmodel1click();
     void graph1click();
     void graphbttnclick();
+    void multirun1click();
     void spinedit1change();
     void spinedit2change();
     // Create commands.

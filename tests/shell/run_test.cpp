@@ -283,7 +283,11 @@ TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
 
         run(writeModel(QStringLiteral("bad.ptm"), c.lines));
         EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(c.message)});
-        EXPECT_TRUE(w->childWindows().isEmpty());
+        // A mistake on a line opens the model in a text window there; nothing else.
+        const auto& error = w->engine_.lastError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(w->childWindows().size(), error->where.line ? 1 : 0);
+        for (const auto* cw : w->childWindows()) EXPECT_EQ(cw->kind(), QStringLiteral("text"));
         EXPECT_TRUE(w->store_.exitRUN);
         EXPECT_FALSE(w->store_.SFBusy);
         EXPECT_FALSE(w->store_.RFBusy);
@@ -297,6 +301,37 @@ TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
         EXPECT_EQ(w->store_.statename.empty(), released);
         EXPECT_TRUE(w->Ready());
     }
+}
+
+// The message stays as it is; the box adds where, and the text window opens
+// on the line (or takes the cursor there when it already shows the file).
+TEST_F(ShellTest, RunMistakeShowsItsLineInTheTextWindow) {
+    auto lines = test::smallModel();
+    lines[7] = "[*]outflow=k*stock/(time-0.5)";
+    const QString model = writeModel(QStringLiteral("mistake.ptm"), lines);
+    for (const bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "open before" : "opened by the run");
+        ui.messages.clear();
+        ui.details.clear();
+        run(model);
+        EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
+        ASSERT_EQ(ui.details.size(), 1u);
+        EXPECT_EQ(ui.details[0], "element 'outflow' at step 5 (time 0.5): k*stock/(time-0.5)\nline 8: "
+                                 "[*]outflow=k*stock/(time-0.5)");
+        const auto texts = windowsOf<editor::TEditForm>();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.front()->PathName, model);
+        EXPECT_EQ(texts.front()->RichEdit1->textCursor().blockNumber(), 7);
+        texts.front()->RichEdit1->moveCursor(QTextCursor::Start);
+    }
+}
+
+TEST_F(ShellTest, UnknownNamesAreNamedBeforeTheRun) {
+    auto lines = test::smallModel();
+    lines[7] = "[*]outflow=k*stok";
+    run(writeModel(QStringLiteral("unknown.ptm"), lines));
+    ASSERT_GE(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.front(), "unknown name 'stok' in the formula of 'outflow'");
 }
 
 TEST_F(ShellTest, DamagedModelFilesAreModelFileErrors) {

@@ -235,6 +235,15 @@ void TEditForm::Open(const QString& path) {
     ToolbarManagement();
 }
 
+void TEditForm::showLine(int line) {
+    const QTextBlock block = RichEdit1->document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    RichEdit1->setTextCursor(cursor);
+    RichEdit1->ensureCursorVisible();
+    RichEdit1->setFocus();
+}
+
 bool TEditForm::writeTo(const QString& path) {
     QByteArray bytes;
     if (lowerExtension(path) == QLatin1String(".ptm")) {

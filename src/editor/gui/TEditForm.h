@@ -52,6 +52,7 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
+    void showLine(int line) override;
     int openFilterIndex() const override { return 8; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "graph/sensitivity.h"
 #include "platform/main_window_services.h"
@@ -62,6 +63,18 @@ private:
     void waitWhilePaused() override;
     int speed() override;
     void drawRun(const SensitivityRun& run) override;
+
+    // "Draw every run on one graph": each run's curves, kept until the end.
+    void keepRun(const SensitivityRun& run);
+    void drawOverlaid(const SensitivitySettings& settings);
+    bool overlay_ = false;
+    struct KeptCurve {
+        std::vector<double> x, y;
+        std::string name;
+        std::int64_t run = 0;
+        double value = 0;
+    };
+    std::vector<KeptCurve> kept_;
 
     QPointer<TGraphForm> form_;
 };

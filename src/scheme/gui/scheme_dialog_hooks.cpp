@@ -7,6 +7,9 @@
 #include "scheme/gui/element_dialogs.h"
 #include "scheme/gui/scheme_commands.h"
 #include "scheme/gui/scheme_window_hooks.h"
+#include "engine/engine.h"
+#include "platform/main_window_services.h"
+#include "scheme/scheme_run.h"
 
 namespace quelta::scheme {
 namespace {
@@ -26,6 +29,15 @@ void quelta_register_scheme_dialogs() {
         editElementThroughDialog(w.scheme, index, w.mainWindow());
     };
     hooks.ExportModelClick = [](TSchemaWindow& w) { ExportModelClick(w.scheme, w.mainWindow(), exportFolder(w)); };
-    hooks.RunschemaClick = [](TSchemaWindow& w) { RunschemaClick(w.scheme, w.mainWindow()); };
+    hooks.RunschemaClick = [](TSchemaWindow& w) {
+        if (RunschemaClick(w.scheme, w.mainWindow())) return;
+        // The element whose formula failed is selected.
+        const auto& error = w.mainWindow().engine().lastError();
+        if (!error || error->where.element.empty()) return;
+        const std::int32_t i = elementOfStoreName(w.scheme, error->where.element);
+        if (i < 0) return;
+        w.scheme.Selected = i;
+        w.PaintBox1Paint();
+    };
     hooks.elementDialogsFont = &takeSchemeFont;
 }
