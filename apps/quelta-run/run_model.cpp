@@ -1,5 +1,6 @@
 #include "run_model.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/number_text.h"
+#include "stream/file_io.h"
 #include "table/results_layout.h"
 #include "table/table_file.h"
 
@@ -38,13 +40,14 @@ std::string csvField(const std::string& text) {
     return out + "\"";
 }
 
-std::string resultsCsv(const engine::ModelStore& s) {
-    std::string out = "step,time";
-    for (int k = 1; k <= s.ns; ++k) out += "," + csvField(s.statename[k]) + "," + csvField(s.ratename[k]);
-    for (int k = 1; k <= s.nv; ++k) out += "," + csvField(s.varparamname[k]);
-    for (int k = 1; k <= s.np; ++k) out += "," + csvField(s.paramname[k]);
-    for (int k = 1; k <= s.nLF; ++k) out += "," + csvField(s.LFName[k]);
-    out += '\n';
+void writeResultsCsv(const engine::ModelStore& s, const std::function<void(std::string_view)>& out) {
+    std::string header = "step,time";
+    for (int k = 1; k <= s.ns; ++k) header += "," + csvField(s.statename[k]) + "," + csvField(s.ratename[k]);
+    for (int k = 1; k <= s.nv; ++k) header += "," + csvField(s.varparamname[k]);
+    for (int k = 1; k <= s.np; ++k) header += "," + csvField(s.paramname[k]);
+    for (int k = 1; k <= s.nLF; ++k) header += "," + csvField(s.LFName[k]);
+    header += '\n';
+    out(header);
 
     // The value columns in order; constants read the same at every step.
     struct Column {
@@ -60,12 +63,16 @@ std::string resultsCsv(const engine::ModelStore& s) {
     for (int k = 1; k <= s.np; ++k) columns.push_back({s.paramvalue->data() + k, 0});
     for (int k = 1; k <= s.nLF; ++k) columns.push_back({s.LFValue[k]->data(), ~std::size_t{0}});
 
-    // Each row is written into a buffer, then appended: at most 10 digits of
-    // step, and a comma and a shortest form per value.
-    std::vector<char> row(12 + (columns.size() + 1) * (1 + engine::kShortestMax));
-    out.reserve(out.size() + (static_cast<std::size_t>(s.ntime) + 1) * (columns.size() + 1) * 12);
+    // Rows are formatted into a buffer that goes out whenever another row
+    // might not fit: at most 10 digits of step, and a comma and a shortest
+    // form per value.
+    const std::size_t rowMax = 12 + (columns.size() + 1) * (1 + engine::kShortestMax) + 1;
+    std::vector<char> buffer(std::max<std::size_t>(rowMax, std::size_t{1} << 16));
+    char* const begin = buffer.data();
+    char* const limit = begin + buffer.size() - rowMax;
+    char* p = begin;
     for (std::uint32_t step = 0; step <= s.ntime; ++step) {
-        char* p = std::to_chars(row.data(), row.data() + 12, step).ptr;
+        p = std::to_chars(p, p + 12, step).ptr;
         *p++ = ',';
         p += engine::shortestRoundTripChars((*s.time)[step], p);
         for (const Column& c : columns) {
@@ -73,9 +80,18 @@ std::string resultsCsv(const engine::ModelStore& s) {
             p += engine::shortestRoundTripChars(c.values[step & c.mask], p);
         }
         *p++ = '\n';
-        out.append(row.data(), static_cast<std::size_t>(p - row.data()));
+        if (p > limit) {
+            out(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+            p = begin;
+        }
     }
-    return out;
+    if (p > begin) out(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+}
+
+std::string resultsCsv(const engine::ModelStore& s) {
+    std::string text;
+    writeResultsCsv(s, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 engine::EvaluatorKind evaluatorOption(const Options& o) {
@@ -105,15 +121,40 @@ void printStats(const engine::RunStats& r) {
               << "\n";
 }
 
+namespace {
+
+// A file written as it is made: a failure is "Error while saving file!", a
+// read-only target the writer's message naming the file.
+template <class Write>
+void streamOutput(const std::string& path, Write write) {
+    try {
+        write(path);
+    } catch (const stream::WriteRefused& e) {
+        throw Failure{e.what()};
+    } catch (const std::exception&) {
+        throw Failure{"Error while saving file!"};
+    }
+}
+
+}  // namespace
+
 void writeRunOutputs(const engine::ModelStore& s, const Options& o) {
-    const std::string csv = resultsCsv(s);
-    if (const auto* path = o.value("--csv"))
-        writeOutput(*path, csv);
-    else
-        std::cout << csv;
+    if (const auto* path = o.value("--csv")) {
+        streamOutput(*path, [&s](const std::string& to) {
+            stream::AtomicFileWriter file(to);
+            writeResultsCsv(s, [&file](std::string_view piece) { file.write(piece); });
+            file.commit();
+        });
+    } else {
+        writeResultsCsv(s, [](std::string_view piece) {
+            std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
+        std::cout.flush();
+    }
     if (const auto* path = o.value("--tbl"))
-        writeOutput(table::withTableExtension(*path),
-                    table::encodeResultsTable(s, engine::NumberFormat{}));
+        streamOutput(table::withTableExtension(*path), [&s](const std::string& to) {
+            table::saveResultsTable(s, engine::NumberFormat{}, to);
+        });
 }
 
 }  // namespace quelta::runner

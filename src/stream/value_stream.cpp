@@ -12,6 +12,18 @@ void ValueWriter::putLE(std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) put(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+void ValueWriter::setSink(Sink sink) {
+    sink_ = std::move(sink);
+    buffer_.reserve(kSinkBytes + 1024);
+    written();
+}
+
+void ValueWriter::flush() {
+    if (!sink_ || buffer_.empty()) return;
+    sink_(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
 void ValueWriter::writeInteger(std::int32_t v) {
     if (v >= -128 && v <= 127) {
         put(vaInt8);
@@ -23,6 +35,7 @@ void ValueWriter::writeInteger(std::int32_t v) {
         put(vaInt32);
         putLE(static_cast<std::uint32_t>(v), 4);
     }
+    written();
 }
 
 void ValueWriter::writeString(std::string_view text) {
@@ -38,6 +51,7 @@ void ValueWriter::writeString(std::string_view text) {
             putLE(text.size(), 1);
         }
         buffer_.insert(buffer_.end(), text.begin(), text.end());
+        written();
         return;
     }
     const std::string u = sanitizeUtf8(text);
@@ -56,19 +70,25 @@ void ValueWriter::writeString(std::string_view text) {
             putLE(u.size(), 1);
         }
         buffer_.insert(buffer_.end(), u.begin(), u.end());
+        written();
         return;
     }
     put(vaWString);
     putLE(units.size(), 4);
     for (const char16_t c : units) putLE(c, 2);
+    written();
 }
 
-void ValueWriter::writeBoolean(bool v) { put(v ? vaTrue : vaFalse); }
+void ValueWriter::writeBoolean(bool v) {
+    put(v ? vaTrue : vaFalse);
+    written();
+}
 
 void ValueWriter::writeFloat(double v) {
     put(vaExtended);
     const ExtendedBytes e = encodeExtended(v);
     buffer_.insert(buffer_.end(), e.begin(), e.end());
+    written();
 }
 
 void ValueReader::need(std::uint64_t n) const {

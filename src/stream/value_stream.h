@@ -3,6 +3,7 @@
 // Values follow one another with no header; the owner of each file kind says
 // which values come in which order.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,10 +50,21 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return buffer_; }
     std::vector<std::uint8_t> take() { return std::move(buffer_); }
 
+    // From now on the bytes go to `sink` whenever some 64 KiB have gathered,
+    // so a long stream is never held whole; flush() hands over the rest.
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+    void setSink(Sink sink);
+    void flush();
+
 private:
     void put(std::uint8_t b) { buffer_.push_back(b); }
     void putLE(std::uint64_t v, int n);
+    void written() {
+        if (sink_ && buffer_.size() >= kSinkBytes) flush();
+    }
+    static constexpr std::size_t kSinkBytes = std::size_t{1} << 16;
     std::vector<std::uint8_t> buffer_;
+    Sink sink_;
 };
 
 struct Empty {

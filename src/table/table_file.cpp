@@ -44,8 +44,20 @@ TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
     return t;
 }
 
-void writeTableFile(const std::string& path, const TableData& t) {
-    stream::writeFileAtomic(path, encodeTableFile(t));
+void writeTableFile(const std::string& path, const TableData& t, const std::function<void()>& row) {
+    stream::AtomicFileWriter file(path);
+    stream::ValueWriter w;
+    w.setSink([&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); });
+    w.writeInteger(t.rows);
+    w.writeInteger(t.cols);
+    w.writeInteger(t.fixedRows);
+    w.writeInteger(t.fixedCols);
+    for (std::int32_t r = 0; r < t.rows; ++r) {
+        if (row) row();
+        for (std::int32_t c = 0; c < t.cols; ++c) w.writeString(t.at(r, c));
+    }
+    w.flush();
+    file.commit();
 }
 
 TableData readTableFile(const std::string& path) { return decodeTableFile(stream::readFileBytes(path)); }

@@ -34,6 +34,8 @@ struct Model {
     std::string path;  // on disk
 };
 
+void PrintTo(const Model& m, std::ostream* os) { *os << m.key; }
+
 std::vector<Model> models() {
     std::vector<Model> out;
     auto add = [&](const fs::path& dir, const std::string& prefix, bool recursive) {
