@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/functions.h"
 #include "engine/model_store.h"
 #include "engine/names.h"
 
@@ -41,12 +42,13 @@ public:
     struct Instr {
         Code code;
         std::uint8_t message = 0;  // index into the message table
-        std::uint8_t sub = 0;      // function or comparison
+        std::uint8_t sub = 0;      // comparison
         std::uint8_t flags = 0;
         std::uint32_t slot = 0;    // frame index of the result, while compiling
         double* dst = nullptr;     // the result's register
         Src a, b;
         std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
+        FunctionValue function = nullptr;    // of Func
     };
     // A term of a sum: a - x is a + (-x) exactly, so a "-" term only flips the
     // sign bit of its value.

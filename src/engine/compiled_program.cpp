@@ -7,7 +7,6 @@
 
 #include "engine/compiled_evaluator.h"
 #include "engine/compiled_rounding.h"
-#include "engine/literal_evaluator.h"
 
 namespace quelta::engine {
 
@@ -18,8 +17,7 @@ using Instr = CompiledExpression::Instr;
 using Src = CompiledExpression::Src;
 using Term = CompiledExpression::Term;
 
-constexpr std::string_view kFunctions[15] = {"abs", "arccos", "arcsin", "arctan", "cos",  "cotg", "exp",  "int",
-                                             "ln",  "log",    "sin",    "sqr",    "sqrt", "tg",   "trunc"};
+
 
 // An instruction that is its code alone.
 Instr only(Code code) {
@@ -107,11 +105,7 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                 break;
             case Code::Func: {
                 double v;
-                try {
-                    v = functionValue(kFunctions[in->sub], read(in->a));
-                } catch (const EvalFailure&) {
-                    return failed(*in);
-                }
+                if (!in->function(read(in->a), v)) return failed(*in);
                 if (!writeBackValue(v, *in->dst, exact)) return EvalStatus::Bail;
                 break;
             }
