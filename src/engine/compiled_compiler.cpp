@@ -136,6 +136,7 @@ public:
         }
         auto program = std::make_unique<CompiledExpression>();
         program->frame_ = std::make_unique<double[]>(frame_.size());
+        program->frameSize_ = frame_.size();
         for (std::size_t i = 0; i < frame_.size(); ++i) program->frame_[i] = frame_[i];
         auto link = [&](Src& src) {
             if (src.p == nullptr) src.p = program->frame_.get() + src.mask, src.mask = 0;

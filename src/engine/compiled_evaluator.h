@@ -14,6 +14,7 @@
 // evaluation back to the literal evaluator (Bail).
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,9 @@ public:
     };
     // Flags of MulDivSigned. kGuardB: b must have no "-" in its text; if it has,
     // the evaluation fails (kGuardFails) or goes to the literal evaluator.
-    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8, kDivide = 16 };
+    // kDirect (Return, SumReturn of a sequence's entry with one target): the
+    // value goes to dst[step], and the next entry's code is `slot` instructions on.
+    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8, kDivide = 16, kDirect = 32 };
 
     CompiledExpression() = default;
     CompiledExpression(const CompiledExpression&) = delete;
@@ -79,6 +82,7 @@ private:
     std::vector<Instr> code_;
     std::vector<Term> terms_;
     std::unique_ptr<double[]> frame_;  // [0] runstep, then constants and registers
+    std::size_t frameSize_ = 0;
     std::uint32_t lastStep_ = 0;
     bool exact_ = false;  // double-precision arithmetic: values are not rounded
 };
@@ -116,6 +120,8 @@ private:
     std::vector<std::size_t> targetStart_{0};  // per list, where it starts in targets_ (and one past the last)
     std::vector<double*> targets_;
     std::unique_ptr<double> runstep_ = std::make_unique<double>(0);
+    // The entries' registers and constants; a deque keeps them in place as it grows.
+    std::deque<double> frame_;
     std::uint32_t lastStep_ = ~std::uint32_t{0};
     bool exact_ = false;  // taken from the programs added (all of one run)
 };
