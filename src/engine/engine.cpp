@@ -407,6 +407,7 @@ void Engine::tinhtoanmohinh() {
 
 void Engine::runSteps() {
     s_.SFBusy = true;
+    s_.runstep = 0;  // the host may show how far the run has come from here on
     host_.setSpinEditsEnabled(false);
     host_.setBusyCursor(true);
     host_.setOperationText("Simulation calculation...");
