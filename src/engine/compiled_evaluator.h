@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     enum class Code : std::uint8_t {
         Mul, Div, MulDivSigned, Round, Func, Sum, SumReturn, CheckWhole, Mod, Compare,
         Not, And, Or, Xor, Same, JumpIfFalse, Fail, Return,
-        Literal, End,  // of a CompiledSequence only
+        Literal, End, SumProducts,  // of a CompiledSequence only
     };
     struct Instr {
         Code code;
@@ -56,6 +57,15 @@ public:
     struct Term {
         Src src;
         std::uint64_t signFlip;  // 0, or the sign bit for a "-" term
+    };
+    // A term of SumProducts: a value, or a product or quotient of two values
+    // computed and written back where it stands.
+    enum class TermOp : std::uint8_t { Read, Mul, Div };
+    struct ProductTerm {
+        Src a, b;
+        std::uint64_t signFlip;
+        TermOp op;
+        std::uint8_t message;  // of the product or quotient
     };
     // Flags of MulDivSigned. kGuardB: b must have no "-" in its text; if it has,
     // the evaluation fails (kGuardFails) or goes to the literal evaluator.
@@ -113,8 +123,13 @@ public:
     std::size_t entries() const { return entryStart_.empty() ? 0 : entryStart_.size() - 1; }
 
 private:
+    // A program of products and quotients followed by the sum of terms that
+    // holds each of them once, in their order, as one SumProducts.
+    bool addFused(const CompiledExpression& program, const std::function<void(CompiledExpression::Src&)>& relink);
+
     std::vector<CompiledExpression::Instr> code_;
     std::vector<CompiledExpression::Term> terms_;
+    std::vector<CompiledExpression::ProductTerm> products_;
     std::vector<std::size_t> entryStart_;  // and the position of the closing End
     std::vector<std::size_t> entryTargets_;  // per entry, its list of targets
     std::vector<std::size_t> targetStart_{0};  // per list, where it starts in targets_ (and one past the last)

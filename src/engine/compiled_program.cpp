@@ -17,6 +17,8 @@ using Code = CompiledExpression::Code;
 using Instr = CompiledExpression::Instr;
 using Src = CompiledExpression::Src;
 using Term = CompiledExpression::Term;
+using ProductTerm = CompiledExpression::ProductTerm;
+using TermOp = CompiledExpression::TermOp;
 
 
 
@@ -64,8 +66,8 @@ struct SequenceResult {
 
 // `where` is set to the instruction that ended the evaluation.
 template <bool exact, class Result>
-EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Result& result,
-                   const char*& message, const Instr*& where) {
+EvalStatus execute(const Instr* code, const Term* terms, const ProductTerm* products, std::size_t s,
+                   const Result& result, const char*& message, const Instr*& where) {
     auto read = [s](const Src& x) { return x.p[s & x.mask]; };
     const Instr* in = code;
     auto failed = [&](const Instr&) {
@@ -148,6 +150,48 @@ EvalStatus execute(const Instr* code, const Term* terms, std::size_t s, const Re
                 in = next - 1;
                 break;
             }
+            case Code::SumProducts: {
+                double acc = read(in->b);
+                for (const ProductTerm *t = products + in->first, *end = t + in->count; t != end; ++t) {
+                    double x = read(t->a);
+                    if (t->op != TermOp::Read) {
+                        const double y = read(t->b);
+                        double v;
+                        if (t->op == TermOp::Mul) {
+                            v = x * y;
+                        } else {
+                            if (y == 0) [[unlikely]] {
+                                where = in;
+                                message = compiledMessage(t->message);
+                                return EvalStatus::Failed;
+                            }
+                            v = x / y;
+                        }
+                        // A product that overflowed makes the sum infinite (or not a
+                        // number), which fails below with the same message.
+                        if constexpr (exact) {
+                            x = v;
+                        } else if (!roundFour(v, x)) [[unlikely]] {
+                            if (std::isfinite(v)) return bail();
+                            where = in;
+                            message = compiledMessage(t->message);
+                            return EvalStatus::Failed;
+                        }
+                    }
+                    acc += std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ t->signFlip);
+                }
+                if (!std::isfinite(acc)) [[unlikely]]
+                    return failed(*in);
+                if (in->flags & CompiledExpression::kDirect) {
+                    in->dst[s] = acc;
+                    in += in->slot - 1;
+                    break;
+                }
+                const Instr* next = result.done(acc, s, in);
+                if (!next) return EvalStatus::Ok;
+                in = next - 1;
+                break;
+            }
             case Code::CheckWhole:
                 if (!(std::fabs(read(in->a)) < 0x1p63)) return failed(*in);
                 break;
@@ -209,8 +253,8 @@ EvalStatus CompiledExpression::run(std::uint32_t step, double& value, const char
     frame_[0] = static_cast<double>(step);
     const Instr* where = nullptr;
     const SingleResult result{&value};
-    return exact_ ? execute<true>(code_.data(), terms_.data(), step, result, message, where)
-                  : execute<false>(code_.data(), terms_.data(), step, result, message, where);
+    return exact_ ? execute<true>(code_.data(), terms_.data(), nullptr, step, result, message, where)
+                  : execute<false>(code_.data(), terms_.data(), nullptr, step, result, message, where);
 }
 
 std::size_t CompiledSequence::addTargets(std::vector<double*> targets) {
@@ -254,6 +298,8 @@ void CompiledSequence::add(const CompiledExpression* program, std::size_t target
     auto relink = [&](Src& src) {
         if (src.p >= own && src.p < own + ownSize) src.p = moved(src.p);
     };
+    if (addFused(*program, relink)) {
+    } else {
     const auto termBase = static_cast<std::uint32_t>(terms_.size());
     for (CompiledExpression::Term t : program->terms_) {
         relink(t.src);
@@ -266,18 +312,73 @@ void CompiledSequence::add(const CompiledExpression* program, std::size_t target
         if (in.code == Code::Sum || in.code == Code::SumReturn) in.first += termBase;
         code_.push_back(in);
     }
+    }
     // An entry with one target writes it from its returning instructions and
     // goes on with the next entry's code, which follows this one's.
     if (targetStart_[targets + 1] - targetStart_[targets] == 1) {
         const std::size_t next = code_.size();
         for (std::size_t i = entryStart_.back(); i < next; ++i) {
             CompiledExpression::Instr& in = code_[i];
-            if (in.code != Code::Return && in.code != Code::SumReturn) continue;
+            if (in.code != Code::Return && in.code != Code::SumReturn && in.code != Code::SumProducts) continue;
             in.flags |= CompiledExpression::kDirect;
             in.dst = targets_[targetStart_[targets]];
             in.slot = static_cast<std::uint32_t>(next - i);
         }
     }
+}
+
+bool CompiledSequence::addFused(const CompiledExpression& program,
+                                const std::function<void(CompiledExpression::Src&)>& relink) {
+    const auto& code = program.code_;
+    if (code.empty() || code.size() > 64 || code.back().code != Code::SumReturn) return false;
+    const Instr& sum = code.back();
+    const std::size_t productCount = code.size() - 1;
+    auto productOf = [&](const Src& src) -> int {
+        for (std::size_t j = 0; j < productCount; ++j)
+            if (src.mask == 0 && src.p == code[j].dst) return static_cast<int>(j);
+        return -1;
+    };
+    for (std::size_t j = 0; j < productCount; ++j) {
+        const Instr& in = code[j];
+        if (in.code != Code::Mul && in.code != Code::Div) return false;
+        if (in.message != sum.message) return false;
+        if (productOf(in.a) >= 0 || productOf(in.b) >= 0) return false;
+    }
+    if (productOf(sum.b) >= 0) return false;
+    // Each product once, in the order they are computed.
+    std::size_t next = 0;
+    for (std::uint32_t i = 0; i < sum.count; ++i) {
+        const int j = productOf(program.terms_[sum.first + i].src);
+        if (j < 0) continue;
+        if (static_cast<std::size_t>(j) != next) return false;
+        ++next;
+    }
+    if (next != productCount) return false;
+
+    Instr fused = sum;
+    fused.code = Code::SumProducts;
+    relink(fused.b);
+    fused.first = static_cast<std::uint32_t>(products_.size());
+    for (std::uint32_t i = 0; i < sum.count; ++i) {
+        const Term& t = program.terms_[sum.first + i];
+        CompiledExpression::ProductTerm p{};
+        p.signFlip = t.signFlip;
+        if (const int j = productOf(t.src); j >= 0) {
+            const Instr& product = code[static_cast<std::size_t>(j)];
+            p.a = product.a;
+            p.b = product.b;
+            p.op = product.code == Code::Mul ? TermOp::Mul : TermOp::Div;
+            p.message = product.message;
+            relink(p.b);
+        } else {
+            p.a = t.src;
+            p.op = TermOp::Read;
+        }
+        relink(p.a);
+        products_.push_back(p);
+    }
+    code_.push_back(fused);
+    return true;
 }
 
 void CompiledSequence::leaveToLiteral(std::size_t entry) {
@@ -293,8 +394,9 @@ EvalStatus CompiledSequence::run(std::uint32_t step, std::size_t first, std::siz
     const SequenceResult result{code_.data(),         entryStart_.data(),    entries(),
                                 entryTargets_.data(), targetStart_.data(), targets_.data()};
     const Instr* start = code_.data() + entryStart_[first];
-    const EvalStatus status = exact_ ? execute<true>(start, terms_.data(), step, result, message, where)
-                                     : execute<false>(start, terms_.data(), step, result, message, where);
+    const ProductTerm* products = products_.data();
+    const EvalStatus status = exact_ ? execute<true>(start, terms_.data(), products, step, result, message, where)
+                                     : execute<false>(start, terms_.data(), products, step, result, message, where);
     if (status != EvalStatus::Ok) at = entryAt(entryStart_.data(), entries(), static_cast<std::size_t>(where - code_.data()));
     return status;
 }
