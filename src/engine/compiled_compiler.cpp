@@ -390,7 +390,7 @@ private:
                 if (!std::isfinite(acc)) fail(kMsgAlgebraic);
             } else {
                 allKnown = false;
-                terms_.push_back({srcOf(value), minus ? std::uint64_t{1} << 63 : 0});
+                terms_.push_back({srcOf(value), minus ? -1.0 : 1.0});
             }
             if (end == npos) break;
             sign = t[end];

@@ -52,18 +52,18 @@ public:
         std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
         FunctionValue function = nullptr;    // of Func
     };
-    // A term of a sum: a - x is a + (-x) exactly, so a "-" term only flips the
-    // sign bit of its value.
+    // A term of a sum: a - x is a + (-x) exactly, and -x is x * -1 exactly
+    // (zeros included), so a "-" term is its value times -1.
     struct Term {
         Src src;
-        std::uint64_t signFlip;  // 0, or the sign bit for a "-" term
+        double sign;  // 1, or -1 for a "-" term
     };
     // A term of SumProducts: a value, or a product or quotient of two values
     // computed and written back where it stands.
     enum class TermOp : std::uint8_t { Read, Mul, Div };
     struct ProductTerm {
         Src a, b;
-        std::uint64_t signFlip;
+        double sign;  // as Term::sign
         TermOp op;
         std::uint8_t message;  // of the product or quotient
     };

@@ -47,8 +47,8 @@ struct SingleResult {
 };
 
 // An entry with more than one target (formulas shared by several elements)
-// finds its entry from where its code stands; one with a single target has it
-// in its returning instruction (kDirect).
+// has its number in its returning instructions' `slot`; one with a single
+// target has the target itself there (kDirect).
 struct SequenceResult {
     const Instr* code;
     const std::size_t* entryStart;
@@ -57,7 +57,7 @@ struct SequenceResult {
     const std::size_t* targetStart;
     double* const* targets;
     const Instr* done(double v, std::size_t s, const Instr* at) const {
-        const std::size_t e = entryAt(entryStart, entries, static_cast<std::size_t>(at - code));
+        const std::size_t e = at->slot;
         const std::size_t list = entryTargets[e];
         for (std::size_t i = targetStart[list]; i < targetStart[list + 1]; ++i) targets[i][s] = v;
         return code + entryStart[e + 1];
@@ -132,7 +132,7 @@ EvalStatus execute(const Instr* code, const Term* terms, const ProductTerm* prod
                 double acc = read(in->b);
                 const Term* t = terms + in->first;
                 for (std::uint32_t i = 0; i < in->count; ++i, ++t)
-                    acc += std::bit_cast<double>(std::bit_cast<std::uint64_t>(read(t->src)) ^ t->signFlip);
+                    acc += read(t->src) * t->sign;
                 // A sum of finite terms that overflowed once stays infinite.
                 if (!std::isfinite(acc)) [[unlikely]]
                     return failed(*in);
@@ -178,7 +178,7 @@ EvalStatus execute(const Instr* code, const Term* terms, const ProductTerm* prod
                             return EvalStatus::Failed;
                         }
                     }
-                    acc += std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ t->signFlip);
+                    acc += x * t->sign;
                 }
                 if (!std::isfinite(acc)) [[unlikely]]
                     return failed(*in);
@@ -315,15 +315,18 @@ void CompiledSequence::add(const CompiledExpression* program, std::size_t target
     }
     // An entry with one target writes it from its returning instructions and
     // goes on with the next entry's code, which follows this one's.
-    if (targetStart_[targets + 1] - targetStart_[targets] == 1) {
-        const std::size_t next = code_.size();
-        for (std::size_t i = entryStart_.back(); i < next; ++i) {
-            CompiledExpression::Instr& in = code_[i];
-            if (in.code != Code::Return && in.code != Code::SumReturn && in.code != Code::SumProducts) continue;
-            in.flags |= CompiledExpression::kDirect;
-            in.dst = targets_[targetStart_[targets]];
-            in.slot = static_cast<std::uint32_t>(next - i);
+    const bool direct = targetStart_[targets + 1] - targetStart_[targets] == 1;
+    const std::size_t next = code_.size();
+    for (std::size_t i = entryStart_.back(); i < next; ++i) {
+        CompiledExpression::Instr& in = code_[i];
+        if (in.code != Code::Return && in.code != Code::SumReturn && in.code != Code::SumProducts) continue;
+        if (!direct) {
+            in.slot = static_cast<std::uint32_t>(entryStart_.size() - 1);
+            continue;
         }
+        in.flags |= CompiledExpression::kDirect;
+        in.dst = targets_[targetStart_[targets]];
+        in.slot = static_cast<std::uint32_t>(next - i);
     }
 }
 
@@ -362,7 +365,7 @@ bool CompiledSequence::addFused(const CompiledExpression& program,
     for (std::uint32_t i = 0; i < sum.count; ++i) {
         const Term& t = program.terms_[sum.first + i];
         CompiledExpression::ProductTerm p{};
-        p.signFlip = t.signFlip;
+        p.sign = t.sign;
         if (const int j = productOf(t.src); j >= 0) {
             const Instr& product = code[static_cast<std::size_t>(j)];
             p.a = product.a;
