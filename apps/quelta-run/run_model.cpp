@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/number_text.h"
 #include "stream/file_io.h"
@@ -63,29 +66,53 @@ void writeResultsCsv(const engine::ModelStore& s, const std::function<void(std::
     for (int k = 1; k <= s.np; ++k) columns.push_back({s.paramvalue->data() + k, 0});
     for (int k = 1; k <= s.nLF; ++k) columns.push_back({s.LFValue[k]->data(), ~std::size_t{0}});
 
-    // Rows are formatted into a buffer that goes out whenever another row
-    // might not fit: at most 10 digits of step, and a comma and a shortest
-    // form per value.
+    // Rows are formatted in blocks of about 2 MiB (at most 10 digits of step,
+    // and a comma and a shortest form per value); while one block goes out the
+    // next is formatted on a second thread, so the text is never held whole.
     const std::size_t rowMax = 12 + (columns.size() + 1) * (1 + engine::kShortestMax) + 1;
-    std::vector<char> buffer(std::max<std::size_t>(rowMax, std::size_t{1} << 16));
-    char* const begin = buffer.data();
-    char* const limit = begin + buffer.size() - rowMax;
-    char* p = begin;
-    for (std::uint32_t step = 0; step <= s.ntime; ++step) {
-        p = std::to_chars(p, p + 12, step).ptr;
-        *p++ = ',';
-        p += engine::shortestRoundTripChars((*s.time)[step], p);
-        for (const Column& c : columns) {
+    const std::uint32_t blockRows =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, (std::size_t{2} << 20) / rowMax));
+    struct Block {
+        std::unique_ptr<char[]> text;
+        std::size_t size = 0;
+    };
+    auto format = [&](std::uint64_t first, Block& block) {
+        const std::uint64_t last = std::min<std::uint64_t>(first + blockRows, std::uint64_t{s.ntime} + 1);
+        char* p = block.text.get();
+        for (std::uint64_t row = first; row < last; ++row) {
+            const auto step = static_cast<std::uint32_t>(row);
+            p = std::to_chars(p, p + 12, step).ptr;
             *p++ = ',';
-            p += engine::shortestRoundTripChars(c.values[step & c.mask], p);
+            p += engine::shortestRoundTripChars((*s.time)[step], p);
+            for (const Column& c : columns) {
+                *p++ = ',';
+                p += engine::shortestRoundTripChars(c.values[step & c.mask], p);
+            }
+            *p++ = '\n';
         }
-        *p++ = '\n';
-        if (p > limit) {
-            out(std::string_view(begin, static_cast<std::size_t>(p - begin)));
-            p = begin;
+        block.size = static_cast<std::size_t>(p - block.text.get());
+    };
+    const std::size_t capacity = static_cast<std::size_t>(blockRows) * rowMax;
+    Block current{std::make_unique<char[]>(capacity)}, ahead{std::make_unique<char[]>(capacity)};
+    const std::uint64_t rows = std::uint64_t{s.ntime} + 1;
+    format(0, current);
+    for (std::uint64_t next = blockRows; next < rows; next += blockRows) {
+        std::future<void> formatting;
+        try {
+            formatting = std::async(std::launch::async, format, next, std::ref(ahead));
+        } catch (const std::system_error&) {
+            format(next, ahead);  // no second thread to be had: one after the other
         }
+        try {
+            out(std::string_view(current.text.get(), current.size));
+        } catch (...) {
+            if (formatting.valid()) formatting.wait();
+            throw;
+        }
+        if (formatting.valid()) formatting.get();
+        std::swap(current, ahead);
     }
-    if (p > begin) out(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+    out(std::string_view(current.text.get(), current.size));
 }
 
 std::string resultsCsv(const engine::ModelStore& s) {
