@@ -67,8 +67,8 @@ void writeResultsCsv(const engine::ModelStore& s, const std::function<void(std::
     for (int k = 1; k <= s.nLF; ++k) columns.push_back({s.LFValue[k]->data(), ~std::size_t{0}});
 
     // Rows are formatted in blocks of about 2 MiB (at most 10 digits of step,
-    // and a comma and a shortest form per value); while one block goes out the
-    // next is formatted on a second thread, so the text is never held whole.
+    // and a comma and a shortest form per value), two at a time, the second on
+    // another thread, and written in order: the text is never held whole.
     const std::size_t rowMax = 12 + (columns.size() + 1) * (1 + engine::kShortestMax) + 1;
     const std::uint32_t blockRows =
         static_cast<std::uint32_t>(std::max<std::size_t>(1, (std::size_t{2} << 20) / rowMax));
@@ -95,24 +95,27 @@ void writeResultsCsv(const engine::ModelStore& s, const std::function<void(std::
     const std::size_t capacity = static_cast<std::size_t>(blockRows) * rowMax;
     Block current{std::make_unique<char[]>(capacity)}, ahead{std::make_unique<char[]>(capacity)};
     const std::uint64_t rows = std::uint64_t{s.ntime} + 1;
-    format(0, current);
-    for (std::uint64_t next = blockRows; next < rows; next += blockRows) {
+    for (std::uint64_t first = 0; first < rows; first += 2 * std::uint64_t{blockRows}) {
+        const std::uint64_t second = first + blockRows;
         std::future<void> formatting;
-        try {
-            formatting = std::async(std::launch::async, format, next, std::ref(ahead));
-        } catch (const std::system_error&) {
-            format(next, ahead);  // no second thread to be had: one after the other
+        if (second < rows) {
+            try {
+                formatting = std::async(std::launch::async, format, second, std::ref(ahead));
+            } catch (const std::system_error&) {
+                format(second, ahead);  // no second thread to be had: one after the other
+            }
         }
         try {
+            format(first, current);
             out(std::string_view(current.text.get(), current.size));
         } catch (...) {
             if (formatting.valid()) formatting.wait();
             throw;
         }
+        if (second >= rows) break;
         if (formatting.valid()) formatting.get();
-        std::swap(current, ahead);
+        out(std::string_view(ahead.text.get(), ahead.size));
     }
-    out(std::string_view(current.text.get(), current.size));
 }
 
 std::string resultsCsv(const engine::ModelStore& s) {
