@@ -2,7 +2,6 @@
 // The value the literal evaluator reads back after writing a computed value in
 // four-decimal form, found without formatting text in the common case.
 #include <cmath>
-#include <cstdint>
 
 namespace quelta::engine {
 
@@ -18,8 +17,8 @@ bool roundFourSlow(double v, double& out);
 // its re-reading depends on where it stands, so the caller must not go on.
 //
 // Why this is exact: with a = |v| < 2^38, p = a*10^4 is below 2^52, so every
-// half-integer up to p is a double, and the whole part of p and p minus it are
-// exact.
+// half-integer up to p is a double, and the integer nearest p and p minus it
+// are exact.
 // The exact product x = a*10^4 rounds to p, so no half-integer lies strictly
 // between x and p: x rounds to the same integer as p unless p is itself a
 // half-integer. At p = n + 1/2 the sign of the product's error (exact with fma)
@@ -29,20 +28,19 @@ bool roundFourSlow(double v, double& out);
 inline bool roundFour(double v, double& out) {
     const double a = std::fabs(v);
     if (!(a < kRoundFourFastLimit)) return roundFourSlow(v, out);
-    const double p = a * 1e4;
-    const double f = static_cast<double>(static_cast<std::int64_t>(p));  // the whole part
-    const double d = p - f;
-    double n = d < 0.5 ? f : f + 1;
-    if (d == 0.5) [[unlikely]] {
-        // p is a half-integer: away from zero unless the exact product lies below it.
-        if (std::fma(a, 1e4, -p) < 0) n = f;
+    if (a < 1e-35) {
+        if (a != 0) return false;
+        out = 0.0;  // "0.0000", also for -0
+        return true;
     }
-    if (n == 0) [[unlikely]] {
-        if (a == 0) {
-            out = 0.0;  // "0.0000", also for -0
-            return true;
-        }
-        if (a < 1e-35) return false;
+    const double p = a * 1e4;
+    // The nearest integer, ties to even (adding and taking away 2^52 leaves no
+    // fraction); a tie of p is settled apart.
+    double n = (p + 0x1p52) - 0x1p52;
+    const double d = p - n;
+    if (d == 0.5 || d == -0.5) [[unlikely]] {
+        const double f = p - 0.5;  // exact: floor(p)
+        n = std::fma(a, 1e4, -p) < 0 ? f : f + 1;
     }
     const double q = n / 1e4;
     out = v < 0 ? -q : q;  // "-0.0000" reads as -0
