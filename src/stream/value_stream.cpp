@@ -1,9 +1,11 @@
 #include "stream/value_stream.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "stream/extended.h"
+#include "stream/file_io.h"
 #include "stream/text_codec.h"
 
 namespace quelta::stream {
@@ -91,8 +93,26 @@ void ValueWriter::writeFloat(double v) {
     written();
 }
 
-void ValueReader::need(std::uint64_t n) const {
+ValueReader::ValueReader(InputFile& file) : file_(&file), fileLeft_(file.size()) {}
+
+void ValueReader::need(std::uint64_t n) {
+    if (n <= size_ - pos_) return;
     if (n > remaining()) throw StreamError(kStreamReadError);
+    refill(static_cast<std::size_t>(n));
+}
+
+void ValueReader::refill(std::size_t n) {
+    constexpr std::size_t kWindow = std::size_t{1} << 16;
+    const std::size_t keep = size_ - pos_;
+    if (keep > 0) std::memmove(window_.data(), window_.data() + pos_, keep);
+    base_ += pos_;
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow) - keep, fileLeft_));
+    window_.resize(keep + more);
+    file_->read(window_.data() + keep, more);
+    fileLeft_ -= more;
+    data_ = window_.data();
+    size_ = window_.size();
+    pos_ = 0;
 }
 
 std::uint8_t ValueReader::readTag() {
@@ -111,7 +131,7 @@ std::uint64_t ValueReader::readLE(int n) {
 std::string ValueReader::readBytes(std::uint64_t n) {
     // The length is checked against what is left before anything is allocated.
     need(n);
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return s;
 }
@@ -164,7 +184,7 @@ double ValueReader::readFloat() {
     const std::uint8_t tag = readTag();
     if (tag == vaExtended) {
         need(10);
-        const auto v = decodeExtended(data_.data() + pos_);
+        const auto v = decodeExtended(data_ + pos_);
         if (!v) throw StreamError(kInvalidPropertyValue);
         pos_ += 10;
         return *v;
@@ -182,7 +202,7 @@ Variant ValueReader::readVariant() {
         case vaInt64: return readInt64Payload(tag);
         case vaExtended: {
             need(10);
-            const auto v = decodeExtended(data_.data() + pos_);
+            const auto v = decodeExtended(data_ + pos_);
             if (!v) throw StreamError(kStreamReadError);
             pos_ += 10;
             return *v;

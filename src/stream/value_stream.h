@@ -72,9 +72,15 @@ struct Empty {
 };
 using Variant = std::variant<Empty, std::int64_t, double, std::string, bool>;
 
+class InputFile;
+
 class ValueReader {
 public:
-    explicit ValueReader(const std::vector<std::uint8_t>& data) : data_(data) {}
+    explicit ValueReader(const std::vector<std::uint8_t>& data) : data_(data.data()), size_(data.size()) {}
+    // Reads the file as it goes, through a window of some 64 KiB (larger only
+    // for a longer value): the file is never held whole. Failures of the file
+    // throw its FileReadError.
+    explicit ValueReader(InputFile& file);
 
     std::int32_t readInteger();
     std::string readString();  // UTF-8
@@ -82,19 +88,26 @@ public:
     double readFloat();
     Variant readVariant();
 
-    bool atEnd() const { return pos_ >= data_.size(); }
-    std::size_t remaining() const { return data_.size() - pos_; }
-    std::size_t position() const { return pos_; }
+    bool atEnd() const { return remaining() == 0; }
+    std::size_t remaining() const { return size_ - pos_ + static_cast<std::size_t>(fileLeft_); }
+    std::size_t position() const { return base_ + pos_; }
 
 private:
     std::uint8_t readTag();
     std::uint64_t readLE(int n);
     std::string readBytes(std::uint64_t n);
-    void need(std::uint64_t n) const;
+    void need(std::uint64_t n);
+    void refill(std::size_t n);
     std::int64_t readInt64Payload(std::uint8_t tag);
 
-    const std::vector<std::uint8_t>& data_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
+    // Reading a file: the window holds bytes base_ to base_ + size_ of it.
+    InputFile* file_ = nullptr;
+    std::uint64_t fileLeft_ = 0;
+    std::size_t base_ = 0;
+    std::vector<std::uint8_t> window_;
 };
 
 }  // namespace quelta::stream

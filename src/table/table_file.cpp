@@ -32,8 +32,9 @@ TableHeader readTableHeader(stream::ValueReader& r) {
     return h;
 }
 
-TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
-    stream::ValueReader r(bytes);
+namespace {
+
+TableData readTable(stream::ValueReader& r) {
     TableData t;
     const TableHeader h = readTableHeader(r);
     t.resize(h.rows, h.cols);
@@ -42,6 +43,13 @@ TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
     for (std::int32_t row = 0; row < t.rows; ++row)
         for (std::int32_t col = 0; col < t.cols; ++col) t.set(row, col, r.readString());
     return t;
+}
+
+}  // namespace
+
+TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
+    stream::ValueReader r(bytes);
+    return readTable(r);
 }
 
 void writeTableFile(const std::string& path, const TableData& t, const std::function<void()>& row) {
@@ -60,7 +68,11 @@ void writeTableFile(const std::string& path, const TableData& t, const std::func
     file.commit();
 }
 
-TableData readTableFile(const std::string& path) { return decodeTableFile(stream::readFileBytes(path)); }
+TableData readTableFile(const std::string& path) {
+    stream::InputFile file(path);
+    stream::ValueReader r(file);
+    return readTable(r);
+}
 
 std::string withTableExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');

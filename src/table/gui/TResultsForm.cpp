@@ -220,8 +220,9 @@ void TResultsForm::SaveAs() {
 void TResultsForm::Open(const QString& path) {
     busyStart(QStringLiteral("Opening file..."));
     try {
-        const std::vector<std::uint8_t> bytes = stream::readFileBytes(platform::fsName(path));
-        stream::ValueReader reader(bytes);
+        // Read as it goes: the file's bytes are never held beside the cells.
+        stream::InputFile file(platform::fsName(path));
+        stream::ValueReader reader(file);
         const TableHeader h = readTableHeader(reader);
         data_.resize(h.rows, h.cols);
         data_.fixedRows = h.fixedRows;
