@@ -69,10 +69,15 @@ def sweep(model, vary, runs, seed=1, lhs=False, threads=1, elements=None, *, cli
     payload = client.submit(_payload, (data, name) + frame, key=f"quelta-model-{token}")
     futures = [client.submit(_run_chunk, payload, spec, cid, first, count, key=f"quelta-sweep-{token}-{cid}")
                for cid, first, count in chunks]
+    pending = {future.key: future for future in futures}
     merged = set()
     try:
         for future in as_completed(futures):
             cid, piece = future.result()
+            # A merged chunk's piece is let go on its worker, so that a worker
+            # lost later costs only the chunks not merged yet.
+            pending.pop(future.key, None)
+            future.release()
             if cid in merged:  # a chunk computed again counts once
                 continue
             merge.add(piece)
@@ -80,7 +85,7 @@ def sweep(model, vary, runs, seed=1, lhs=False, threads=1, elements=None, *, cli
             if on_chunk is not None:
                 on_chunk(cid, len(merged), len(chunks))
     finally:
-        client.cancel(futures + [payload])
+        client.cancel(list(pending.values()) + [payload])
     if len(merged) != len(chunks) or merge.added_runs != spec["runs"]:
         raise RuntimeError(f"{len(chunks) - len(merged)} of {len(chunks)} chunks never came back")
     return _statistics_frame(merge.result(), spec["seed"])
