@@ -51,7 +51,7 @@ def main():
         model = quelta.load(path)
         model.sweep(VARY, runs=20, seed=1, lhs=True, elements=ELEMENTS)  # warm-up
 
-        print("| where | runs | chunks | wall s | runs/s | CPU s | |")
+        print("| where | runs | chunks | wall s | runs/s | CPU s (workers) | |")
         print("|---|---:|---:|---:|---:|---:|---|")
         local = {}
         for threads in (1, 2):
@@ -66,13 +66,13 @@ def main():
             walls = {}
             for chunk in (runs // 8, runs // 100):
                 chunks = -(-runs // chunk)
-                cpu0, t0 = worker_cpu(client), time.perf_counter()
+                cpu0, here0, t0 = worker_cpu(client), cpu_seconds(), time.perf_counter()
                 spread = quelta.dask.sweep(path, VARY, runs=runs, seed=1, lhs=True, elements=ELEMENTS,
                                            client=client, chunk=chunk)
                 walls[chunks] = wall = time.perf_counter() - t0
                 same = np.array_equal(spread.drop(columns="time").to_numpy(), local[1].drop(columns="time").to_numpy())
                 row("quelta.dask.sweep, 2 workers", runs, chunks, wall, worker_cpu(client) - cpu0,
-                    "same statistics" if same else "DIFFERENT STATISTICS")
+                    f"client {cpu_seconds() - here0:.2f} CPU s; " + ("same statistics" if same else "DIFFERENT"))
             (few, few_wall), (many, many_wall) = sorted(walls.items())
             print(f"\nWall seconds per chunk from the two chunk sizes: "
                   f"{(many_wall - few_wall) / (many - few) * 1000:.1f} ms "
