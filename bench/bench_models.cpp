@@ -1,7 +1,8 @@
 // Helpers of bench/run_models.sh:
 //   bench_models write DIR                  the three generated models as text model files
 //   bench_models generated S I STEPS FILE   one generated model of S states and I intermediates
-//   bench_models memory MODEL [EVALUATOR]   read and run one, report its memory against its value arrays
+//   bench_models memory MODEL [EVALUATOR [ARITHMETIC]]
+//                                           read and run one, report its memory against its value arrays
 //   bench_models allocations                allocations of a read and run at two run lengths
 #include <sys/resource.h>
 
@@ -60,13 +61,14 @@ int writeGenerated(int states, int intermediates, int steps, const std::string& 
     return out ? 0 : 1;
 }
 
-int memory(const std::string& path, const std::string& evaluator) {
+int memory(const std::string& path, const std::string& evaluator, const std::string& arithmetic) {
     const auto lines = readLines(path);
     const long before = peakKiB();
     ModelStore store;
     EngineHost host;
     Engine eng(store, host);
     eng.setEvaluator(evaluator == "literal" ? EvaluatorKind::Literal : EvaluatorKind::Compiled);
+    store.arithmetic = arithmetic == "double" ? Arithmetic::Double : Arithmetic::FourDecimal;
     eng.readtextmodelLines(lines);
     if (store.exitRUN) return 1;
     const double valueMiB =
@@ -110,8 +112,10 @@ int main(int argc, char** argv) {
     if (command == "write" && argc == 3) return write(argv[2]);
     if (command == "generated" && argc == 6)
         return writeGenerated(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
-    if (command == "memory" && (argc == 3 || argc == 4)) return memory(argv[2], argc == 4 ? argv[3] : "compiled");
+    if (command == "memory" && argc >= 3 && argc <= 5)
+        return memory(argv[2], argc >= 4 ? argv[3] : "compiled", argc == 5 ? argv[4] : "four-decimal");
     if (command == "allocations" && argc == 2) return allocations();
-    std::cerr << "usage: bench_models write DIR | generated STATES INTERMEDIATES STEPS FILE | memory MODEL [literal|compiled] | allocations\n";
+    std::cerr << "usage: bench_models write DIR | generated STATES INTERMEDIATES STEPS FILE"
+                 " | memory MODEL [literal|compiled [four-decimal|double]] | allocations\n";
     return 2;
 }

@@ -14,9 +14,9 @@ namespace {
 
 table::ExportResult writeRichText(const table::TableData& t, const std::string& path) {
 #ifdef QUELTA_HAVE_RTF_WRITER
-    return table::saveRichText(t, path, [](const std::vector<std::string>& paragraphs) {
-        return editor::writeRtf(paragraphs, editor::RtfFont{});
-    });
+    const table::RichTextWriter writer{[] { return editor::rtfBegin(editor::RtfFont{}); }, editor::rtfLine,
+                                       editor::rtfEnd};
+    return table::saveRichText(t, path, writer);
 #else
     (void)t;
     (void)path;

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the runner's commands: reading a model from a file and running it.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -42,6 +44,8 @@ engine::ModelLines readModelLinesOrFail(const std::string& path);
 // CSV of a finished run: header "step,time," and the element names in the
 // results table's column order, then one line per step.
 std::string resultsCsv(const engine::ModelStore& s);
+// The same handed to `out` a piece at a time (the header, then some 64 KiB of rows).
+void writeResultsCsv(const engine::ModelStore& s, const std::function<void(std::string_view)>& out);
 
 std::string csvField(const std::string& text);
 

@@ -680,6 +680,7 @@ bool Engine::prepareRun() {
 
 void Engine::runSteps() {
     s_.SFBusy = true;
+    s_.runstep = 0;  // the host may show how far the run has come from here on
     host_.setSpinEditsEnabled(false);
     host_.setBusyCursor(true);
     host_.setOperationText("Simulation calculation...");
@@ -737,6 +738,11 @@ void Engine::runSteps() {
     if (s_.np + s_.ns + entries > 0) s_.exitRUN = false;
 
     const std::uint64_t perStep = 2u * s_.ns + s_.nv;
+    std::vector<double*> stateValues(s_.ns + 1u), rateValues(s_.ns + 1u);
+    for (std::size_t k = 1; k <= s_.ns; ++k) {
+        stateValues[k] = s_.statevalue[k]->data();
+        rateValues[k] = s_.ratevalue[k]->data();
+    }
     for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
         host_.processMessages();
         const double t = static_cast<double>(s) * s_.timestep + s_.starttime;
@@ -764,8 +770,8 @@ void Engine::runSteps() {
             stats_.elementSteps += s_.np;
         } else {
             for (std::size_t k = 1; k <= s_.ns; ++k) {
-                auto& v = *s_.statevalue[k];
-                const double next = (*s_.ratevalue[k])[s - 1] * s_.timestep + v[s - 1];
+                double* v = stateValues[k];
+                const double next = rateValues[k][s - 1] * s_.timestep + v[s - 1];
                 if (!std::isfinite(next)) {
                     if (lastCompiled) s_.sendstr = *lastCompiled;
                     evaluating_ = 4;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <algorithm>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -419,6 +420,13 @@ void tsimform::createStatusBar() {
         bar->addWidget(panel);
         StatusPanels[i] = panel;
     }
+    // The share of a run's steps done, beside the panels while a run is under way.
+    runProgress = new QProgressBar(bar);
+    runProgress->setObjectName(QStringLiteral("RunProgress"));
+    runProgress->setRange(0, kRunProgressRange);
+    runProgress->setMaximumWidth(200);
+    bar->addPermanentWidget(runProgress);
+    runProgress->hide();
 }
 
 // ---------------------------------------------------------------- requests
@@ -831,9 +839,21 @@ void tsimform::showMistakeLine(const QString& modelFile) {
 
 void tsimform::setOperationText(const std::string& text) {
     setStatusText(kOperationPanel, QString::fromStdString(text));
+    // Every end of a run, normal or failed, empties the panel.
+    if (text.empty()) runProgress->hide();
 }
 
-void tsimform::processMessages() { platform().processEvents(); }
+// The run lets pending messages be handled once per step: the step it has
+// reached is shown then.
+void tsimform::processMessages() {
+    if (store_.SFBusy) {
+        const std::uint64_t done = store_.ntime == 0 ? 1 : store_.runstep;
+        const int value = static_cast<int>(done * kRunProgressRange / std::max<std::uint64_t>(store_.ntime, 1));
+        if (runProgress->value() != value) runProgress->setValue(value);
+        if (!runProgress->isVisible()) runProgress->show();
+    }
+    platform().processEvents();
+}
 
 void tsimform::sensitivityCleanup() {
     if (ChildWindow* a = activechild(); a && a->kind() == QLatin1String("graph")) a->sensitivityFailed();

@@ -18,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -89,6 +90,9 @@ public:
     QLabel *YScale = nullptr, *XScale = nullptr;
     QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
     QLabel* StatusPanels[4] = {};
+    // Shown while a run is under way: the steps done, in thousandths.
+    QProgressBar* runProgress = nullptr;
+    static constexpr int kRunProgressRange = 1000;
     QMdiArea* mdiArea = nullptr;
     BrowserPane* WebBrowser1 = nullptr;
     QTimer* Timer1 = nullptr;

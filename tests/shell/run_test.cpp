@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "named_pipes.h"
 #include "shell_fixture.h"
@@ -98,6 +100,43 @@ TEST_F(ShellTest, ResultsWithoutAFileStayNonameAndAskOnClose) {
     w->close2click();
     EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save file?");
     EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 1);
+}
+
+// A long run shows how far it has come in the status bar and handles events at
+// every step; the bar goes when the run ends, normally or by a failure.
+TEST_F(ShellTest, LongRunShowsItsProgress) {
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("RunProgress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    struct Case {
+        const char* stateRate;
+        bool fails;
+    } cases[] = {{"[**]r=0.001", false}, {"[**]r=if(time<1999)then(1)else(sqrt(0-1))", true}};
+    for (const auto& c : cases) {
+        const QString model = writeModel(QStringLiteral("long.ptm"),
+                                         {"[*]starttime=0", "[*]endtime=2000", "[*]timestep=1", "constant_elements",
+                                          "listed_elements", "intermediate_elements", "state_elements", "[*]s=1",
+                                          c.stateRate});
+        std::vector<int> seen;
+        int busyCalls = 0;
+        ui.onProcessEvents = [&] {
+            if (!w->store_.SFBusy) return;
+            ++busyCalls;
+            if (bar->isVisible() && (seen.empty() || seen.back() != bar->value())) seen.push_back(bar->value());
+        };
+        scriptRunFiles(model, path("long"), false);
+        w->runmodel1click();
+        ui.onProcessEvents = nullptr;
+        if (c.fails) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            ui.messages.clear();
+        }
+        EXPECT_GE(busyCalls, 2000) << c.stateRate;
+        ASSERT_GE(seen.size(), 100u) << c.stateRate;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GE(seen.back(), c.fails ? 990 : 999);
+        EXPECT_FALSE(bar->isVisible()) << c.stateRate;
+    }
 }
 
 // "File exists: ..." answered No: the run goes on, the table stays "Noname"

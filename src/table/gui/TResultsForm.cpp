@@ -163,19 +163,13 @@ void TResultsForm::setCaptionFor(const QString& path) {
 }
 
 bool TResultsForm::writeTableFile(const QString& path) {
-    stream::ValueWriter w;
-    w.writeInteger(data_.rows);
-    w.writeInteger(data_.cols);
-    w.writeInteger(data_.fixedRows);
-    w.writeInteger(data_.fixedCols);
-    for (std::int32_t r = 0; r < data_.rows; ++r) {
-        mainWindow().platform().processEvents();
-        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(std::as_const(data_).at(r, c));
+    // Written as it is encoded; a failed save leaves the earlier file whole.
+    try {
+        table::writeTableFile(platform::fsName(path), data_, [this] { mainWindow().platform().processEvents(); });
+    } catch (const std::exception&) {
+        return false;
     }
-    const auto& bytes = w.bytes();
-    // A failed save leaves the earlier file whole.
-    return platform::saveWholeFile(
-        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return true;
 }
 
 void TResultsForm::Save() {
@@ -225,8 +219,9 @@ void TResultsForm::SaveAs() {
 void TResultsForm::Open(const QString& path) {
     busyStart(QStringLiteral("Opening file..."));
     try {
-        const std::vector<std::uint8_t> bytes = stream::readFileBytes(platform::fsName(path));
-        stream::ValueReader reader(bytes);
+        // Read as it goes: the file's bytes are never held beside the cells.
+        stream::InputFile file(platform::fsName(path));
+        stream::ValueReader reader(file);
         const TableHeader h = readTableHeader(reader);
         data_.resize(h.rows, h.cols);
         data_.fixedRows = h.fixedRows;
@@ -271,14 +266,7 @@ std::function<void()> TResultsForm::rowPump() {
     return [this] { mainWindow().platform().processEvents(); };
 }
 
-const TableData& TResultsForm::tableAsShown(TableData& scratch) const {
-    const std::vector<std::int32_t> order = StringGrid1->columnOrder();
-    bool moved = false;
-    for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<std::int32_t>(i);
-    if (!moved) return data_;
-    scratch = withColumnOrder(data_, order);
-    return scratch;
-}
+TableView TResultsForm::tableAsShown() const { return TableView(data_, StringGrid1->columnOrder()); }
 
 void TResultsForm::putOnClipboard(const std::string& text) {
     if (QClipboard* c = mainWindow().platform().clipboard()) c->setText(QString::fromStdString(text));
@@ -289,16 +277,14 @@ void TResultsForm::putOnClipboard(const std::string& text) {
 void TResultsForm::copy() {
     const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
     const ResultsGrid::Block b = StringGrid1->selectedBlock();
-    TableData scratch;
-    const std::string text = copyText(tableAsShown(scratch), CellBlock{b.top, b.left, b.bottom, b.right}, rowPump());
+    const std::string text = copyText(tableAsShown(), CellBlock{b.top, b.left, b.bottom, b.right}, rowPump());
     mainWindow().store().RFBusy = wasBusy;
     putOnClipboard(text);
 }
 
 void TResultsForm::copyall() {
     const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
-    TableData scratch;
-    const std::string text = copyAllText(tableAsShown(scratch), rowPump());
+    const std::string text = copyAllText(tableAsShown(), rowPump());
     mainWindow().store().RFBusy = wasBusy;
     putOnClipboard(text);
     mainWindow().progress();
@@ -322,11 +308,8 @@ void TResultsForm::exporttotextfile() {
     if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kRichTextStatus));
     const editor::RtfFont font = editor::rtfFontOf(StringGrid1->font(), StringGrid1->textColor());
-    TableData scratch;
-    const ExportResult r = saveRichText(
-        tableAsShown(scratch), name->toStdString(),
-        [&font](const std::vector<std::string>& paragraphs) { return editor::writeRtf(paragraphs, font); },
-        rowPump());
+    const RichTextWriter writer{[&font] { return editor::rtfBegin(font); }, editor::rtfLine, editor::rtfEnd};
+    const ExportResult r = saveRichText(tableAsShown(), name->toStdString(), writer, rowPump());
     endExport(mainWindow(), r);
     busyEnd();
 }
@@ -337,9 +320,7 @@ void TResultsForm::exporttoexel() {
     if (!name) return;
     if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kExcelStatus));
-    TableData scratch;
-    const ExportResult r =
-        gridtoexcel(tableAsShown(scratch), name->toStdString(), mainWindow().numberFormat(), rowPump());
+    const ExportResult r = gridtoexcel(tableAsShown(), name->toStdString(), mainWindow().numberFormat(), rowPump());
     endExport(mainWindow(), r);
     busyEnd();
 }
@@ -349,8 +330,7 @@ void TResultsForm::exporttocsv() {
     if (!name) return;
     if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
     busyStart(QString::fromLatin1(kCsvStatus));
-    TableData scratch;
-    const ExportResult r = saveCsv(tableAsShown(scratch), name->toStdString(), rowPump());
+    const ExportResult r = saveCsv(tableAsShown(), name->toStdString(), rowPump());
     endExport(mainWindow(), r);
     busyEnd();
 }
