@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "editor/gui/TEditForm.h"
 #include "graph/gui/graph_commands.h"
 #include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
@@ -35,6 +36,8 @@
 #include "table/table_data.h"
 
 namespace {
+
+QMdiArea* mdiArea(quelta::shell::tsimform& w) { return w.findChild<QMdiArea*>(QStringLiteral("mdiArea")); }
 
 int usage() {
     std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm|SCHEME.vec\n";
@@ -63,12 +66,12 @@ int schemeShot(quelta::shell::tsimform& w, const QString& out, const QString& fi
     auto* scheme = qobject_cast<quelta::scheme::TSchemaWindow*>(window);
     scheme->scheme.Sothutu = false;
     scheme->PaintBox1Paint();
-    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
-    const QSize area = w.mdiArea->viewport()->size();
+    const QList<QMdiSubWindow*> subs = mdiArea(w)->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = mdiArea(w)->viewport()->size();
     const int schemeWidth = withText ? 640 : area.width() - 16;
     subs.back()->setGeometry(8, 8, schemeWidth, area.height() - 16);
     if (withText) subs.front()->setGeometry(schemeWidth + 16, 8, area.width() - schemeWidth - 24, area.height() - 16);
-    w.mdiArea->setActiveSubWindow(subs.back());
+    mdiArea(w)->setActiveSubWindow(subs.back());
     w.hours = 0;
     w.minutes = 7;
     w.seconds = 12;
@@ -96,18 +99,18 @@ quelta::graph::tsimbitmapform* drawGraph(quelta::shell::tsimform& w, const QStri
 
 // The table on the left behind, the graph window sized to its whole picture.
 int graphShot(quelta::shell::tsimform& w, const QString& out, const QString& mode, const QStringList& names) {
-    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
-    const QSize area = w.mdiArea->viewport()->size();
+    const QList<QMdiSubWindow*> subs = mdiArea(w)->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = mdiArea(w)->viewport()->size();
     subs[1]->setGeometry(0, 0, area.width() * 3 / 5, area.height());
-    w.mdiArea->setActiveSubWindow(subs[1]);
+    mdiArea(w)->setActiveSubWindow(subs[1]);
     auto* graph = drawGraph(w, mode, names);
     if (!graph) {
         std::cerr << "quelta-screenshot: nothing to draw for " << names.join(',').toStdString() << "\n";
         return 1;
     }
     // A larger plot through the size spins, as the user sets it.
-    w.SpinEdit1->setValue(100);
-    w.SpinEdit2->setValue(200);
+    w.setSpinValue(quelta::platform::kHeightSpin, 100);
+    w.setSpinValue(quelta::platform::kWidthSpin, 200);
     auto* sub = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
     const QSize frame = sub->size() - graph->size();
     const QSize size = (graph->bitmap.bitmap.size() + QSize(4, 4) + frame).boundedTo(area);
@@ -147,11 +150,11 @@ int listedShot(quelta::shell::tsimform& w, const QString& out) {
 int tableShot(quelta::shell::tsimform& w, const QString& out) {
     auto* table = qobject_cast<quelta::table::TResultsForm*>(w.activechild());
     if (!table) return 1;
-    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> subs = mdiArea(w)->subWindowList(QMdiArea::CreationOrder);
     subs[0]->hide();
-    const QSize area = w.mdiArea->viewport()->size();
+    const QSize area = mdiArea(w)->viewport()->size();
     subs[1]->setGeometry(0, 0, area.width() * 3 / 4, area.height() * 3 / 4);
-    w.mdiArea->setActiveSubWindow(subs[1]);
+    mdiArea(w)->setActiveSubWindow(subs[1]);
     quelta::table::ResultsGrid* grid = table->StringGrid1;
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     // Grid column 3 (the first state's rate) fitted; column 5, the next rate, still cut and its name in a tool tip.
@@ -209,7 +212,9 @@ int main(int argc, char** argv) {
 
     quelta::shell::tsimform::Options options;
     options.startupRequests = false;
-    quelta::shell::tsimform w(options);
+    // The kinds the pictures show.
+    quelta::shell::tsimform w(options, {quelta::editor::textWindowKind(), quelta::graph::graphWindowKind(),
+                                        quelta::scheme::schemeWindowKind(), quelta::table::tableWindowKind()});
     if (listed) return listedShot(w, out);
     if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
@@ -233,11 +238,11 @@ int main(int argc, char** argv) {
     if (tableMode) return tableShot(w, out);
 
     // Text window on the left, the table on the right; the table active.
-    const QList<QMdiSubWindow*> subs = w.mdiArea->subWindowList(QMdiArea::CreationOrder);
-    const QSize area = w.mdiArea->viewport()->size();
+    const QList<QMdiSubWindow*> subs = mdiArea(w)->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = mdiArea(w)->viewport()->size();
     subs[0]->setGeometry(0, 0, area.width() * 2 / 5, area.height());
     subs[1]->setGeometry(area.width() * 2 / 5, 0, area.width() - area.width() * 2 / 5, area.height());
-    w.mdiArea->setActiveSubWindow(subs[1]);
+    mdiArea(w)->setActiveSubWindow(subs[1]);
     w.hours = 0;
     w.minutes = 3;
     w.seconds = 41;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "controls.h"
 #include "engine/listed_lookup.h"
 #include "engine/model_store.h"
 #include "scheme/gui/TSchemaWindow.h"
@@ -104,8 +105,8 @@ TEST_F(SchemeCommandTest, EachTimeFrameMessageInItsOrder) {
     }
     EXPECT_TRUE(windowsOf<table::TResultsForm>().empty());
     EXPECT_FALSE(w->store_.run);
-    EXPECT_FALSE(w->Graph1->isEnabled());
-    EXPECT_FALSE(w->GraphBttn->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "Graph1")->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "GraphBttn")->isEnabled());
 
     // The times converted before a bad one stay in the store.
     timeFrame("2", "zz", "1");
@@ -118,8 +119,8 @@ TEST_F(SchemeCommandTest, TwoRunsGiveTwoTableWindows) {
     ASSERT_TRUE(RunschemaClick(s, *w));
     ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     EXPECT_TRUE(w->store_.run);
-    EXPECT_TRUE(w->Graph1->isEnabled());
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "Graph1")->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_EQ(w->store_.ntime, 4u);  // 10 / 3 rounded up
     auto tables = windowsOf<table::TResultsForm>();
     ASSERT_EQ(tables.size(), 1);
@@ -216,7 +217,7 @@ TEST_F(SchemeCommandTest, ResultsFilesOfOneAndManyStepsReopen) {
         EXPECT_EQ(written.fixedRows, std::min(4, c.rows - 1)) << c.name;
 
         ui.openAnswers.push_back(FileChoice{results, 3});
-        w->newopentablewindowclick();
+        quelta::test::trigger(*w, "newopentablewindow");
         ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
         auto* reopened = windowsOf<table::TResultsForm>().back();
         EXPECT_EQ(reopened->PathName, results) << c.name;
@@ -233,7 +234,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     EXPECT_EQ(ui.messages, std::vector<QString>{"'0,5x' is not a valid number"});
     EXPECT_TRUE(w->store_.paramname.empty());
     EXPECT_FALSE(w->store_.run);
-    EXPECT_FALSE(w->GraphBttn->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_TRUE(windowsOf<table::TResultsForm>().empty());
 
     // After a good run, a bad initial value leaves `run` and Draw Graph as they were.
@@ -246,7 +247,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     EXPECT_FALSE(RunschemaClick(s, *w));
     EXPECT_EQ(ui.messages, std::vector<QString>{"'lots' is not a valid number"});
     EXPECT_TRUE(w->store_.run);
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 1);
 }
 
@@ -322,7 +323,7 @@ TEST_F(SchemeCommandTest, ExportedModelRunsToTheSameTable) {
 // grid filled, comes back as typed until the variable name is free. A new
 // element's default names skip those taken after a deletion.
 TEST_F(SchemeCommandTest, RefusedElementDialogKeepsTheEntries) {
-    w->NewSchemaWindowClick();
+    quelta::test::trigger(*w, "NewSchemaWindow");
     auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
     ASSERT_NE(sw, nullptr);
     QWidget* box = sw->PaintBox1;
@@ -385,7 +386,7 @@ table::TableData lowered(table::TableData t) {
 // does it: checked, run into a table, and exported; the runner gives the
 // exported model the same table.
 TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
-    w->NewSchemaWindowClick();
+    quelta::test::trigger(*w, "NewSchemaWindow");
     auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
     ASSERT_NE(sw, nullptr);
     QWidget* box = sw->PaintBox1;
@@ -468,7 +469,7 @@ TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
     ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     const auto tables = windowsOf<table::TResultsForm>();
     ASSERT_EQ(tables.size(), 1);
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
 
     ui.saveAnswers.push_back(FileChoice{path("drawn"), 3});
     timeFrame("0", "10", "0.5");

@@ -1,6 +1,6 @@
 #include "fake_main_window.h"
 
-#include "platform/scripted_platform.h"
+#include "scripted_platform.h"
 
 namespace quelta::test {
 
@@ -49,10 +49,9 @@ std::optional<platform::FileChoice> FakeMainWindow::saveDialog(int fileType, con
 }
 
 void FakeMainWindow::sensitivityCleanup() {
-    if (active && active->kind() == QLatin1String("graph")) active->sensitivityFailed();
+    if (active) active->sensitivityFailed();
     spinsVisible = false;
-    setScaleLabels(QString(), QString());
-    setTrackBar(100, false);
+    setTrackBar(platform::kTopSpeed, false);
 }
 
 QList<platform::ChildWindow*> FakeMainWindow::childWindows() const {
@@ -62,7 +61,7 @@ QList<platform::ChildWindow*> FakeMainWindow::childWindows() const {
 }
 
 platform::ChildWindow* FakeMainWindow::createChild(const QString& kind) {
-    const auto* k = platform::ChildWindowRegistry::instance().byKind(kind);
+    const auto* k = kinds.byKind(kind);
     if (!k) return nullptr;
     auto* w = k->create(*this);
     children.push_back(w);

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "platform/scripted_platform.h"
+#include "scripted_platform.h"
 
 namespace quelta::test {
 

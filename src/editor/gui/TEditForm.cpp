@@ -425,13 +425,22 @@ void TEditForm::undo() { RichEdit1->undo(); }
 
 void TEditForm::applyFont(const QFont& font) { RichEdit1->setFont(font); }
 
-}  // namespace quelta::editor
-
-void quelta_register_text_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("text"),
-         {QStringLiteral(".ptm"), QStringLiteral(".txt")},
-         {QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".rtf")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new editor::TEditForm(main); }});
+platform::ChildWindowKind textWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TEditForm::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TEditForm(main); };
+    k.openExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt")};
+    k.commandLineExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".rtf")};
+    k.filters = {{platform::kTypeTextModel, QStringLiteral("Quelta plain text model (*.ptm)")},
+                 {platform::kTypePlainTextAll, QStringLiteral("Plain text all (*.ptm; *.txt)")},
+                 {platform::kTypePlainTextOnly, QStringLiteral("Plain text only (*.txt)"),
+                  QStringLiteral("Plain text (*.txt)")},
+                 {platform::kTypeRichText, QStringLiteral("Rich text (*.rtf)")}};
+    k.menu = QStringLiteral("Text Model");
+    k.createName = QStringLiteral("newtextwindow");
+    k.createOpenName = QStringLiteral("newopentextwindow");
+    k.openFileType = platform::kTypeTextModel;
+    return k;
 }
+
+}  // namespace quelta::editor

@@ -18,7 +18,8 @@ public:
     static inline const QString kNoname = QStringLiteral("Noname");
     static QStringList saveFilters();  // ptmSaveDialog, indexes 1 to 3
 
-    QString kind() const override { return QStringLiteral("text"); }
+    static constexpr char kKind[] = "text";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Fields.
     RichEditControl* RichEdit1 = nullptr;
@@ -52,7 +53,7 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
-    int openFilterIndex() const override { return 8; }
+    int openFilterIndex() const override { return platform::kTypePlainTextAll; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }
@@ -92,5 +93,9 @@ private:
     bool plainBom_ = false;
     bool plainCrLf_ = false;
 };
+
+// The text window kind: .ptm and .txt files (.rtf too from the command line),
+// the Text Model menu.
+platform::ChildWindowKind textWindowKind();
 
 }  // namespace quelta::editor

@@ -34,7 +34,7 @@ bool storeHoldsRun(const engine::ModelStore& s) {
 }
 
 GraphCommands::GraphCommands(platform::MainWindowServices& m)
-    : QObject(m.frame()), main(m), analysis(m.engine(), *this) {
+    : QObject(m.frame()), main(m), analysis_(m.engine(), *this) {
     setObjectName(QStringLiteral("GraphCommands"));
 }
 
@@ -42,6 +42,8 @@ GraphCommands& GraphCommands::of(platform::MainWindowServices& main) {
     if (auto* g = main.frame()->findChild<GraphCommands*>(QString(), Qt::FindDirectChildrenOnly)) return *g;
     return *new GraphCommands(main);
 }
+
+GraphSession& GraphSession::of(platform::MainWindowServices& main) { return GraphCommands::of(main); }
 
 TGraphForm& GraphCommands::GraphForm() {
     if (!form_) form_ = new TGraphForm(main.frame());
@@ -114,7 +116,7 @@ void GraphCommands::handOver(tsimbitmapform& w) {
 void GraphCommands::timegrparam() {
     engine::ModelStore& s = main.store();
     if (!timegrparamValues(s)) return;
-    main.setPhaseortime(QLatin1String(kTimeKind));
+    main.graphServices().setPhaseortime(QLatin1String(kTimeKind));
     tsimbitmapform* w = targetWindow(QStringLiteral("Graph Child Window - Noname"), kFreshLegendWidth);
     if (!w) return;
     w->setGraph(timeGraphData(s));
@@ -125,7 +127,7 @@ void GraphCommands::timegrparam() {
 void GraphCommands::phasegrparam() {
     engine::ModelStore& s = main.store();
     if (!phasegrparamValues(s, param1name, param2name)) return;
-    main.setPhaseortime(QLatin1String(kPhaseKind));
+    main.graphServices().setPhaseortime(QLatin1String(kPhaseKind));
     tsimbitmapform* w = targetWindow(QStringLiteral("Graph - Noname"), 0);
     if (!w) return;
     w->setGraph(phaseGraphData(s, param1name, param2name));
@@ -146,7 +148,7 @@ void GraphCommands::startSensitivity() {
         main.platform().message(QString::fromStdString(*error));
         return;
     }
-    const SensitivityOutcome out = analysis.run(std::get<SensitivitySettings>(parsed));
+    const SensitivityOutcome out = analysis_.run(std::get<SensitivitySettings>(parsed));
     if (out.end == SensitivityEnd::Refused) main.platform().message(QString::fromStdString(out.message));
 }
 
@@ -156,21 +158,37 @@ void GraphCommands::processMessages() { main.platform().processEvents(); }
 
 void GraphCommands::waitWhilePaused() { main.platform().wait(kPauseSliceMilliseconds); }
 
-int GraphCommands::speed() { return main.trackBarPosition(); }
+int GraphCommands::speed() { return main.graphServices().trackBarPosition(); }
 
 void GraphCommands::drawRun(const SensitivityRun&) { prepareFromDialog(); }
 
-}  // namespace quelta::graph
 
-void quelta_register_graph_window() {
-    using namespace quelta;
-    auto& registry = platform::ChildWindowRegistry::instance();
-    registry.add({QStringLiteral("graph"),
-                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
-                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
-                  [](platform::MainWindowServices& main) -> platform::ChildWindow* {
-                      return new graph::tsimbitmapform(main);
-                  }});
-    registry.addCommand(QStringLiteral("graph1click"),
-                        [](platform::MainWindowServices& main) { graph::GraphCommands::of(main).graph1click(); });
+platform::ChildWindowKind graphWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(tsimbitmapform::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new tsimbitmapform(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".bmp"), QStringLiteral(".stm")};
+    k.filters = {{platform::kTypeGraph, QStringLiteral("Quelta graph (*.stm)")},
+                 {platform::kTypeBitmap, QStringLiteral("Bitmap (*.bmp)")},
+                 {platform::kTypeGraphOrBitmap, QStringLiteral("Graph (*.bmp; *.stm)")}};
+    k.menu = QStringLiteral("Graph");
+    k.createName = QStringLiteral("newgraphwindow");
+    k.createOpenName = QStringLiteral("newopengraphwindow");
+    k.openFileType = platform::kTypeGraph;
+    k.closeOnOpenError = true;
+    k.activateAfterOpen = true;
+    // An empty window draws nothing yet.
+    k.beforeCreate = [](platform::MainWindowServices& main) { main.graphServices().setPhaseortime(QString()); };
+    platform::KindCommand draw;
+    draw.menu = QStringLiteral("Execute");
+    draw.objectName = QStringLiteral("Graph1");
+    draw.caption = QStringLiteral("Draw Graph");
+    draw.run = [](platform::MainWindowServices& main) { GraphCommands::of(main).graph1click(); };
+    draw.checkReady = false;  // graph1click asks itself
+    draw.enabled = platform::CommandEnabled::AfterRun;
+    draw.toolButton = QStringLiteral("GraphBttn");
+    k.commands = {draw};
+    return k;
 }
+
+}  // namespace quelta::graph

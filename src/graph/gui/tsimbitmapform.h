@@ -55,7 +55,8 @@ public:
     static inline const QString kNoname = QStringLiteral("Noname");
     static QStringList saveFilters();  // SaveDialog1: graph, bitmap, all files
 
-    QString kind() const override { return QStringLiteral("graph"); }
+    static constexpr char kKind[] = "graph";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Controls.
     QScrollArea* ScrollBox1 = nullptr;
@@ -122,6 +123,7 @@ public:
     void applyColor(const QColor& color) override;
     void spinChanged(int spin, int value) override;
     void sensitivityFailed() override;
+    bool usesDrawingSpeed() const override { return true; }
 
 private:
     void draw(bool time);

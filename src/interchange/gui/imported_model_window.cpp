@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "interchange/gui/imported_model_window.h"
+
 #include "editor/gui/TEditForm.h"
 #include "engine/engine.h"
 #include "interchange/import.h"
@@ -18,15 +20,22 @@ namespace quelta::interchange {
 
 namespace {
 
+QString textKind() { return QLatin1String(editor::TEditForm::kKind); }
+
+// A text model window whose first file is translated from another tool's;
+// afterwards it is a text model window like any other.
 class ImportedModelWindow : public editor::TEditForm {
 public:
     using TEditForm::TEditForm;
+
+    // File > Open of a text model while this window is active.
+    void reopen(const QString& path) override { Open(path); }
 
     void openFile(const QString& path) override {
         const ImportResult r = importFile(path.toStdString());
         const QFileInfo info(path);
         // The report first, so the model's window ends up active beside it.
-        if (auto* report = dynamic_cast<editor::TEditForm*>(mainWindow().createChild(QStringLiteral("text")))) {
+        if (auto* report = dynamic_cast<editor::TEditForm*>(mainWindow().createChild(textKind()))) {
             report->RichEdit1->setPlainText(QString::fromStdString(r.report));
             report->RichEdit1->document()->setModified(false);
             report->setWindowTitle(QStringLiteral("Quelta - Import report - %1").arg(info.fileName()));
@@ -57,12 +66,12 @@ public:
 // from the file's view (named after the file with .vec, not yet saved), with
 // the import report beside it.
 void openAsScheme(platform::MainWindowServices& main) {
-    const auto choice = main.openDialog(12, QStringLiteral("Open file"), QString());
+    const auto choice = main.openDialog(platform::kTypeAllFiles, QStringLiteral("Open file"), QString());
     if (!choice) return;
     const QString path = choice->path;
     const ImportResult r = importFile(path.toStdString());
     const QFileInfo info(path);
-    if (auto* report = dynamic_cast<editor::TEditForm*>(main.createChild(QStringLiteral("text")))) {
+    if (auto* report = dynamic_cast<editor::TEditForm*>(main.createChild(textKind()))) {
         report->RichEdit1->setPlainText(QString::fromStdString(r.report));
         report->RichEdit1->document()->setModified(false);
         report->setWindowTitle(QStringLiteral("Quelta - Import report - %1").arg(info.fileName()));
@@ -71,7 +80,7 @@ void openAsScheme(platform::MainWindowServices& main) {
         main.platform().message(QString::fromStdString(refusalMessage(r)));
         return;
     }
-    auto* window = dynamic_cast<scheme::TSchemaWindow*>(main.createChild(QStringLiteral("scheme")));
+    auto* window = dynamic_cast<scheme::TSchemaWindow*>(main.createChild(QLatin1String(scheme::TSchemaWindow::kKind)));
     if (!window) return;
     const QString vec = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".vec");
     window->scheme = schemeFromImport(r);
@@ -83,15 +92,20 @@ void openAsScheme(platform::MainWindowServices& main) {
 
 }  // namespace
 
-}  // namespace quelta::interchange
-
-void quelta_register_imported_model_window() {
-    using namespace quelta;
-    const QStringList extensions{QStringLiteral(".xmile"), QStringLiteral(".stmx"), QStringLiteral(".mdl")};
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("imported"), extensions, extensions,
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* {
-             return new interchange::ImportedModelWindow(main);
-         }});
-    platform::ChildWindowRegistry::instance().addCommand(QStringLiteral("openasscheme"), &interchange::openAsScheme);
+platform::ChildWindowKind importedModelKind() {
+    platform::ChildWindowKind k;
+    k.kind = QStringLiteral("imported");
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new ImportedModelWindow(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".xmile"), QStringLiteral(".stmx"),
+                                                  QStringLiteral(".mdl")};
+    platform::KindCommand openAsSchemeCommand;
+    openAsSchemeCommand.menu = QStringLiteral("File");
+    openAsSchemeCommand.objectName = QStringLiteral("OpenAsScheme1");
+    openAsSchemeCommand.caption = QStringLiteral("Open as Scheme");
+    openAsSchemeCommand.run = &openAsScheme;
+    openAsSchemeCommand.checkReady = false;
+    k.commands = {openAsSchemeCommand};
+    return k;
 }
+
+}  // namespace quelta::interchange

@@ -23,7 +23,8 @@
 #include "platform/save_file.h"
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/gui/scheme_tool_icons.h"
-#include "scheme/gui/scheme_window_hooks.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/gui/scheme_commands.h"
 #include "scheme/scheme_file.h"
 
 namespace quelta::scheme {
@@ -316,7 +317,7 @@ void TSchemaWindow::showFeedback(const std::vector<Overlay>& overlays) {
 
 void TSchemaWindow::carryOut(const EditorOutput& out) {
     for (const std::string& m : out.messages) mainWindow().platform().message(QString::fromStdString(m));
-    if (out.openDialog >= 0) editElement(*this, out.openDialog);
+    if (out.openDialog >= 0) editElementThroughDialog(scheme, out.openDialog, mainWindow());
     if (out.repaint) PaintBox1Paint();
     if (out.feedback) showFeedback(out.overlays);
     if (out.toolbar)
@@ -350,9 +351,13 @@ void TSchemaWindow::SpeedButton2Click() { toolClick(&SchemeEditor::SpeedButton2C
 // Undo does not ask whether the program is busy.
 void TSchemaWindow::SpeedButton4Click() { carryOut(editor.SpeedButton4Click()); }
 
-void TSchemaWindow::ExportModelClick() { exportModel(*this); }
+// The export's save dialog opens beside the scheme's own file once it has one.
+void TSchemaWindow::ExportModelClick() {
+    quelta::scheme::ExportModelClick(scheme, mainWindow(),
+                                     scheme.saved ? QFileInfo(pathName()).absolutePath() : QString());
+}
 
-void TSchemaWindow::RunschemaClick() { runScheme(*this); }
+void TSchemaWindow::RunschemaClick() { quelta::scheme::RunschemaClick(scheme, mainWindow()); }
 
 void TSchemaWindow::SpeedButton1Click() {
     if (!mainWindow().Ready()) return;
@@ -507,12 +512,12 @@ void TSchemaWindow::Mycopy() {
 void TSchemaWindow::applyFont(const QFont& font) {
     style_.font = font;
     PaintBox1Paint();
-    elementDialogsTakeFont(style_.font, style_.textColor);
+    takeSchemeFont(style_.font, style_.textColor);
 }
 
 void TSchemaWindow::applyColor(const QColor& color) {
     style_.textColor = color;
-    elementDialogsTakeFont(style_.font, style_.textColor);
+    takeSchemeFont(style_.font, style_.textColor);
     PaintBox1Paint();
 }
 
@@ -528,13 +533,19 @@ void TSchemaWindow::spinChanged(int spin, int value) {
     showSizePanels();
 }
 
-}  // namespace quelta::scheme
-
-void quelta_register_scheme_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("scheme"),
-         {QStringLiteral(".vec")},
-         {QStringLiteral(".vec")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new scheme::TSchemaWindow(main); }});
+platform::ChildWindowKind schemeWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TSchemaWindow::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TSchemaWindow(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".vec")};
+    k.filters = {{platform::kTypeScheme, QStringLiteral("Quelta simulation diagram (*.vec)")},
+                 {platform::kTypeSchemeOrBitmap, QStringLiteral("Diagram (*.bmp; *.vec)")}};
+    k.menu = QStringLiteral("Simulation Scheme");
+    k.createName = QStringLiteral("NewSchemaWindow");
+    k.createOpenName = QStringLiteral("NewOpenSchemaWindow");
+    k.openFileType = platform::kTypeScheme;
+    k.closeOnOpenError = true;
+    return k;
 }
+
+}  // namespace quelta::scheme

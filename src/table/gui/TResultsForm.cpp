@@ -14,6 +14,7 @@
 #include "platform/save_file.h"
 #include "stream/file_io.h"
 #include "stream/value_stream.h"
+#include "table/gui/results_transfer.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
 
@@ -110,7 +111,7 @@ void TResultsForm::FormActivate() {
     Toolbarmanagement();
     mainWindow().setSpinValue(1, lastspinv);
     mainWindow().setSpinValue(2, lastspinh);
-    mainWindow().setTableCommandsEnabled(true);
+    mainWindow().setMenuCommandsEnabled(kind(), true);
     mainWindow().setStatusText(kSizePanel1, QStringLiteral("Row count: %1").arg(data_.rows));
     mainWindow().setStatusText(kSizePanel2, QStringLiteral("Column count: %1").arg(data_.cols));
 }
@@ -118,7 +119,7 @@ void TResultsForm::FormActivate() {
 void TResultsForm::FormDeactivate() {
     mainWindow().setStatusText(kSizePanel1, QString());
     mainWindow().setStatusText(kSizePanel2, QString());
-    mainWindow().setTableCommandsEnabled(false);
+    mainWindow().setMenuCommandsEnabled(kind(), false);
 }
 
 bool TResultsForm::FormCloseQuery() { return mainWindow().Ready() && CheckSaveFile(); }
@@ -130,7 +131,7 @@ void TResultsForm::FormClose() {
     mainWindow().buttonvisible(QString());
     mainWindow().setStatusText(kSizePanel1, QString());
     mainWindow().setStatusText(kSizePanel2, QString());
-    mainWindow().setTableCommandsEnabled(false);
+    mainWindow().setMenuCommandsEnabled(kind(), false);
     if (mainWindow().frame()) mainWindow().frame()->update();
 }
 
@@ -372,13 +373,48 @@ void TResultsForm::spinChanged(int spin, int value) {
     }
 }
 
-}  // namespace quelta::table
+namespace {
 
-void quelta_register_table_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("table"),
-         {QStringLiteral(".tbl")},
-         {QStringLiteral(".tbl")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new table::TResultsForm(main); }});
+// A Table menu command on the active table window.
+platform::KindCommand tableCommand(const char* objectName, const QString& caption, void (TResultsForm::*operation)(),
+                                   bool checkReady = true) {
+    platform::KindCommand c;
+    c.menu = QStringLiteral("Table");
+    c.objectName = QLatin1String(objectName);
+    c.caption = caption;
+    c.onActive = [operation](platform::ChildWindow& w) {
+        if (auto* t = qobject_cast<TResultsForm*>(&w)) (t->*operation)();
+    };
+    c.checkReady = checkReady;
+    c.enabled = platform::CommandEnabled::WhileActive;
+    return c;
 }
+
+}  // namespace
+
+platform::ChildWindowKind tableWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TResultsForm::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TResultsForm(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".tbl")};
+    k.filters = {{platform::kTypeTable, QStringLiteral("Quelta table (*.tbl)")},
+                 {platform::kTypeExcel, QString::fromLatin1(kExcelFilter)}};
+    k.menu = QStringLiteral("Table");
+    k.createName = QStringLiteral("newtablewindow");
+    k.createOpenName = QStringLiteral("newopentablewindow");
+    k.openFileType = platform::kTypeTable;
+    k.closeOnOpenError = true;
+    k.activateAfterOpen = true;
+    k.afterCreate = [](platform::ChildWindow& w) {
+        if (auto* t = qobject_cast<TResultsForm*>(&w)) t->numberCells();
+    };
+    k.commands = {tableCommand("exporttotext", QStringLiteral("Save in Text Format"), &TResultsForm::exporttotextfile),
+                  tableCommand("Exporttoexcel", QStringLiteral("Save in Excel Format"), &TResultsForm::exporttoexel),
+                  tableCommand("exporttocsv", QString::fromLatin1(kCsvMenuCaption), &TResultsForm::exporttocsv),
+                  // Copy All does not ask whether the program is busy.
+                  tableCommand("saotoanbo", QStringLiteral("Copy All to Clipboard"), &TResultsForm::copyall, false)};
+    k.takeRunResults = &storedata;
+    return k;
+}
+
+}  // namespace quelta::table

@@ -25,7 +25,8 @@ public:
     // SaveDialog1: table, rich text, workbook, CSV, all files (indexes from 1).
     static QStringList saveFilters();
 
-    QString kind() const override { return QStringLiteral("table"); }
+    static constexpr char kKind[] = "table";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Controls and fields.
     ResultsGrid* StringGrid1 = nullptr;
@@ -78,17 +79,13 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
     void reopen(const QString& path) override;
-    int openFilterIndex() const override { return 3; }
+    int openFilterIndex() const override { return platform::kTypeTable; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save(); }
     void saveFileAs() override { SaveAs(); }
     void printWindow() override { printform(); }
     void copyToClipboard() override { copy(); }
-    void exportToText() override { exporttotextfile(); }
-    void exportToExcel() override { exporttoexel(); }
-    void copyAll() override { copyall(); }
-    void exportToCsv() override { exporttocsv(); }
     void applyFont(const QFont& font) override;
     void applyColor(const QColor& color) override;
     void spinChanged(int spin, int value) override;
@@ -109,5 +106,9 @@ private:
 
     TableData data_;
 };
+
+// The table window kind: .tbl files, the Table menu with its exports, and the
+// results of every run (storedata).
+platform::ChildWindowKind tableWindowKind();
 
 }  // namespace quelta::table
