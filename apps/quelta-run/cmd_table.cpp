@@ -1,37 +1,19 @@
-// Table command: a .tbl file written as a workbook, rich text or CSV.
+// Table command: a .tbl file written in one of the table's export formats.
 #include "commands.h"
-#include "engine/number_text.h"
-#include "table/table_export.h"
+#include "table/export_formats.h"
 #include "table/table_file.h"
-
-#ifdef QUELTA_HAVE_RTF_WRITER
-#include "editor/rtf.h"
-#endif
 
 namespace quelta::runner {
 
 namespace {
-
-table::ExportResult writeRichText(const table::TableData& t, const std::string& path) {
-#ifdef QUELTA_HAVE_RTF_WRITER
-    return table::saveRichText(t, path, [](const std::vector<std::string>& paragraphs) {
-        return editor::writeRtf(paragraphs, editor::RtfFont{});
-    });
-#else
-    (void)t;
-    (void)path;
-    throw UsageError{"this build has no rich text writer"};
-#endif
-}
 
 int cmdTable(const Args& args) {
     const Options o = parseOptions(args, {"--to"});
     if (o.positional.size() != 1) throw UsageError{"table needs one IN.tbl"};
     const std::string* out = o.value("--to");
     if (!out) throw UsageError{"--to is required"};
-    const std::string kind = lowerExtension(*out);
-    if (kind != table::kExcelExtension && kind != table::kRichTextExtension && kind != table::kCsvExtension)
-        throw UsageError{"--to writes .xlsx, .rtf or .csv"};
+    const table::ExportFormat* format = table::exportFormatFor(lowerExtension(*out));
+    if (!format) throw UsageError{"--to writes .xlsx, .rtf or .csv"};
 
     table::TableData t;
     try {
@@ -39,13 +21,8 @@ int cmdTable(const Args& args) {
     } catch (const std::exception&) {
         throw Failure{"Error while opening file!"};
     }
-    table::ExportResult result;
-    if (kind == table::kExcelExtension)
-        result = table::gridtoexcel(t, *out, engine::NumberFormat{});
-    else if (kind == table::kCsvExtension)
-        result = table::saveCsv(t, *out);
-    else
-        result = writeRichText(t, *out);
+    // Numbers read with "." as the decimal separator; the rich text in the default font.
+    const table::ExportResult result = format->write(t, *out, table::ExportContext{}, {});
     if (!result.ok) throw Failure{result.message};
     return 0;
 }

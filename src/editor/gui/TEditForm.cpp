@@ -9,7 +9,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "editor/gui/rtf_font.h"
+#include "platform/rtf_font.h"
 #include "editor/rtf.h"
 #include "editor/search.h"
 #include "engine/engine.h"
@@ -251,7 +251,7 @@ bool TEditForm::writeTo(const QString& path) {
         std::vector<std::string> paragraphs;
         for (const auto& p : RichEdit1->toPlainText().split(QLatin1Char('\n'))) paragraphs.push_back(p.toStdString());
         bytes = QByteArray::fromStdString(
-            writeRtf(paragraphs, rtfFontOf(RichEdit1->font(), RichEdit1->palette().color(QPalette::Text))));
+            writeRtf(paragraphs, platform::rtfFontOf(RichEdit1->font(), RichEdit1->palette().color(QPalette::Text))));
     }
     // The earlier file stays whole unless the new one is written completely.
     QString error;

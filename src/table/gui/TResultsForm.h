@@ -15,6 +15,8 @@ class QPlainTextEdit;
 
 namespace quelta::table {
 
+struct ExportFormat;
+
 class TResultsForm : public platform::ChildWindow {
     Q_OBJECT
 public:
@@ -22,8 +24,9 @@ public:
     ~TResultsForm() override;
 
     static inline const QString kNoname = QStringLiteral("Noname");
-    // SaveDialog1: table, rich text, workbook, CSV, all files (indexes from 1).
+    // SaveDialog1: the table, each export format, all files (indexes from 1).
     static QStringList saveFilters();
+    static int filterIndexOf(const ExportFormat& format);
 
     static constexpr char kKind[] = "table";
     QString kind() const override { return QLatin1String(kKind); }
@@ -70,6 +73,8 @@ public:
     void exporttotextfile();
     void exporttoexel();
     void exporttocsv();  // Table > Save in CSV Format
+    // The export in `format`: asks for the file, then writes the cells as shown.
+    void exportAs(const ExportFormat& format);
 
     // Child window.
     void FormCreate() override;
@@ -95,9 +100,9 @@ private:
     void busyEnd();
     bool writeTableFile(const QString& path);
     void setCaptionFor(const QString& path);
-    // The export's save dialog: PathName with `extension`, and the chosen name
-    // with `extension` in place of its own; nothing when cancelled.
-    std::optional<QString> askExportName(const char* extension, int filterIndex, const char* title);
+    // The export's save dialog: PathName with the format's extension, and the
+    // chosen name with it in place of its own; nothing when cancelled.
+    std::optional<QString> askExportName(const ExportFormat& format);
     // The cells as shown: `data_` itself, or `scratch` filled with the columns
     // in the order the user has moved them into.
     const TableData& tableAsShown(TableData& scratch) const;

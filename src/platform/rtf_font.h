@@ -6,10 +6,10 @@
 
 #include "editor/rtf.h"
 
-namespace quelta::editor {
+namespace quelta::platform {
 
-inline RtfFont rtfFontOf(const QFont& f, const QColor& colour) {
-    RtfFont r;
+inline editor::RtfFont rtfFontOf(const QFont& f, const QColor& colour) {
+    editor::RtfFont r;
     r.name = f.family().toStdString();
     const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 0.75;
     r.halfPoints = static_cast<int>(points * 2 + 0.5);
@@ -21,4 +21,4 @@ inline RtfFont rtfFontOf(const QFont& f, const QColor& colour) {
     return r;
 }
 
-}  // namespace quelta::editor
+}  // namespace quelta::platform
