@@ -578,7 +578,7 @@ TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
     // Open offers the graph type while a graph window is active and opens into it.
     ui.openAnswers.push_back(FileChoice{path("g.stm"), 2});
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, platform::kTypeGraph);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta graph (*.stm)");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
     EXPECT_EQ(g->windowTitle(), "Graph Child Window - g.stm");
 

@@ -203,7 +203,7 @@ TEST_F(GraphWindowTest, TimeGraphSavedAndReopenedKeepsItsCurvesAndIncrements) {
     w->saveFileAs();
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(ui.saveRequests[0].title, "Save file");
-    EXPECT_EQ(ui.saveRequests[0].filterIndex, 1);
+    EXPECT_EQ(platform::selectedFilter(ui.saveRequests[0]), "Quelta graph (*.stm)");
     EXPECT_EQ(ui.saveRequests[0].filters,
               (QStringList{"Quelta graph (*.stm)", "Bitmap (*.bmp)", "All files (*)"}));
     EXPECT_EQ(w->pathname, file + ".stm");

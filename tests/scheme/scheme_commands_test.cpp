@@ -266,8 +266,7 @@ TEST_F(SchemeCommandTest, ExportAsksForTheFileAndTheTimeAndWritesTheTextModel) {
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     const platform::FileDialogRequest& r = ui.saveRequests.front();
     EXPECT_EQ(r.title, "Export the integrated model to a text model");
-    EXPECT_EQ(r.filterIndex, 3);
-    EXPECT_EQ(r.filters.at(2), "Quelta plain text model (*.ptm)");
+    EXPECT_EQ(platform::selectedFilter(r), "Quelta plain text model (*.ptm)");
     EXPECT_TRUE(r.fileName.isEmpty());
     EXPECT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     EXPECT_FALSE(QFile::exists(path("model.txt")));

@@ -73,7 +73,7 @@ TEST_F(SchemeInShellTest, CreateCommandsMakeSchemeWindows) {
     bad.resize(bad.size() - 3);
     ui.openAnswers.push_back(FileChoice{path("bad.vec"), 1});
     quelta::test::trigger(*w, "NewOpenSchemaWindow");
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 1);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta simulation diagram (*.vec)");
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w->childWindows().size(), 1);
@@ -104,7 +104,7 @@ TEST_F(SchemeInShellTest, OpenIntoAModifiedSchemeAsksFirst) {
     ui.openAnswers.push_back(FileChoice{other, 1});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 1);  // the scheme type while a scheme is active
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta simulation diagram (*.vec)");  // the scheme type while a scheme is active
     EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save File?");
     EXPECT_EQ(s->scheme.Elements.size(), 2u);
     EXPECT_TRUE(s->scheme.Modified);

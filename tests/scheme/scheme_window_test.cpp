@@ -470,7 +470,7 @@ TEST_F(SchemeWindowTest, SaveAsForcesTheExtension) {
         }
     }
     EXPECT_EQ(ui.saveRequests.front().title, "Save file");
-    EXPECT_EQ(ui.saveRequests.front().filterIndex, 1);
+    EXPECT_EQ(platform::selectedFilter(ui.saveRequests.front()), "Quelta simulation diagram (*.vec)");
     EXPECT_EQ(ui.saveRequests.front().filters, TSchemaWindow::saveFilters());
     EXPECT_EQ(ui.saveRequests.front().fileName, "Noname");
     EXPECT_EQ(ui.saveRequests.back().fileName, path("a.b.vec"));  // the scheme's file, not the last picture
@@ -608,7 +608,7 @@ TEST_F(SchemeWindowTest, CloseQuestionPaths) {
         EXPECT_EQ(main.yesNoCancelQuestions.back(), "Save File?");
         if (st.dialog) {
             EXPECT_EQ(ui.saveRequests.back().title, "Save File");
-            EXPECT_EQ(ui.saveRequests.back().filterIndex, 1);
+            EXPECT_EQ(platform::selectedFilter(ui.saveRequests.back()), "Quelta simulation diagram (*.vec)");
         }
         if (st.written) {
             EXPECT_TRUE(QFileInfo::exists(path(st.written)));

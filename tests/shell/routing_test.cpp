@@ -26,17 +26,17 @@ using test::ShellTest;
 TEST_F(ShellTest, OpenPreselectsTheTypeOfTheActiveWindow) {
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 12);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "All file types (*.*)");
     EXPECT_EQ(ui.openRequests.back().title, "Open file");
     EXPECT_EQ(ui.openRequests.back().filters, w->openFilters());
     test::trigger(*w, "newtextwindow");
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 8);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Plain text all (*.ptm; *.txt)");
     test::trigger(*w, "newtablewindow");
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta table (*.tbl)");
 }
 
 // A table file opens into the active table window, or a new one when a text
@@ -132,7 +132,7 @@ TEST_F(ShellTest, CreateOpenClosesAWindowWhoseFileFailed) {
 
     ui.openAnswers.push_back(std::nullopt);
     test::trigger(*w, "newopentextwindow");
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta plain text model (*.ptm)");
     EXPECT_TRUE(w->childWindows().isEmpty());
 }
 

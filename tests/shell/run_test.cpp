@@ -79,7 +79,7 @@ TEST_F(ShellTest, TextWindowToResultsTable) {
     const auto reopened = windowsOf<table::TResultsForm>();
     ASSERT_EQ(reopened.size(), 2);
     EXPECT_EQ(reopened.back()->grid(), g);
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta table (*.tbl)");
     EXPECT_EQ(ui.openRequests.back().title, "Open file");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     ui.openAnswers.push_back(FileChoice{path("chosen.ptm"), 7});
     w->DefineFileIO->SearchClick();
     EXPECT_EQ(w->DefineFileIO->Edit1->text(), path("chosen.ptm"));
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta plain text model (*.ptm)");
     EXPECT_EQ(ui.openRequests.back().title, "Select a text format model file");
     EXPECT_EQ(ui.openRequests.back().filters.at(6), "Quelta plain text model (*.ptm)");
     ui.saveAnswers.push_back(FileChoice{path("chosen.tbl"), 3});

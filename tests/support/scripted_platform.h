@@ -77,4 +77,11 @@ private:
     void fail(const QString& what);
 };
 
+// The entry of the request's file-type list its index preselects ("" when
+// the index is outside the list).
+inline QString selectedFilter(const FileDialogRequest& request) {
+    const qsizetype i = request.filterIndex - 1;
+    return i >= 0 && i < request.filters.size() ? request.filters.at(i) : QString();
+}
+
 }  // namespace quelta::platform

@@ -134,7 +134,7 @@ TEST_F(ResultsFormTest, TableFileNamesGetTheirExtension) {
         if (c.saveAs) {
             ui.saveAnswers.push_back(FileChoice{path(c.path), 2});
             w->SaveAs();
-            EXPECT_EQ(ui.saveRequests.back().filterIndex, 1);
+            EXPECT_EQ(platform::selectedFilter(ui.saveRequests.back()), "Quelta table (*.tbl)");
             EXPECT_EQ(ui.saveRequests.back().title, "Save file");
         } else {
             w->PathName = path(c.path);
