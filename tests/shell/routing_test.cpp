@@ -88,23 +88,25 @@ TEST_F(ShellTest, OtherFilesShowInTheBrowserPane) {
     windowsOf<editor::TEditForm>().front()->RichEdit1->setPlainText("unsaved");
     windowsOf<editor::TEditForm>().front()->RichEdit1->document()->setModified(true);
 
+    auto* pane = test::control<shell::BrowserPane>(*w, "WebBrowser1");
     ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));  // keep the text
     w->openbuttonclick();
     EXPECT_EQ(ui.messages, std::vector<QString>{"Please close all the child windows and reopen!"});
-    EXPECT_FALSE(test::control<shell::BrowserPane>(*w, "WebBrowser1")->hasDocument());
+    EXPECT_FALSE(pane->hasDocument());
 
     ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
     w->openbuttonclick();
     EXPECT_TRUE(w->childWindows().isEmpty());
-    EXPECT_EQ(test::control<shell::BrowserPane>(*w, "WebBrowser1")->currentFile(), path("doc.rtf"));
-    EXPECT_EQ(test::control<shell::BrowserPane>(*w, "WebBrowser1")->textView()->toPlainText(), "shown in the pane");
-    EXPECT_EQ(w->centralWidget()->findChild<QStackedWidget*>() ? true : true, true);
+    EXPECT_EQ(pane->currentFile(), path("doc.rtf"));
+    EXPECT_EQ(pane->textView()->toPlainText(), "shown in the pane");
+    EXPECT_TRUE(pane->isVisible());  // on screen, in place of the child windows' area
     auto* client = qobject_cast<QStackedWidget*>(w->centralWidget());
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->currentWidget(), test::control<shell::BrowserPane>(*w, "WebBrowser1"));
+    EXPECT_EQ(client->currentWidget(), pane);
     test::trigger(*w, "newtextwindow");  // a child window hides the pane
+    EXPECT_FALSE(pane->isVisible());
     EXPECT_EQ(client->currentWidget(), test::control<QMdiArea>(*w, "mdiArea"));
 }
 

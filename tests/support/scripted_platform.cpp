@@ -144,4 +144,20 @@ bool ScriptedPlatform::allAnswersUsed() const {
            fontAnswers.empty() && colorAnswers.empty() && printAnswers.empty();
 }
 
+std::string ScriptedPlatform::unused() const {
+    const std::pair<const char*, std::size_t> left[] = {
+        {"question", questionAnswers.size()}, {"save dialog", saveAnswers.size()},
+        {"open dialog", openAnswers.size()},  {"dialog", dialogAnswers.size()},
+        {"font", fontAnswers.size()},         {"colour", colorAnswers.size()},
+        {"print", printAnswers.size()},
+    };
+    std::string text;
+    for (const auto& [what, count] : left) {
+        if (count == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(count) + " " + what + " answer" + (count == 1 ? "" : "s");
+    }
+    return text;
+}
+
 }  // namespace quelta::platform

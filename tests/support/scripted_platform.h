@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -72,6 +73,8 @@ public:
     }
 
     bool allAnswersUsed() const;
+    // The answers left, by kind ("2 file dialog answers, 1 question answer").
+    std::string unused() const;
 
 private:
     void fail(const QString& what);
