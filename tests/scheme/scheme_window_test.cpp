@@ -53,8 +53,11 @@ TEST_F(SchemeWindowTest, NewWindowShowsItsToolBarAndAnEmptyDrawing) {
     };
     std::vector<std::pair<QString, QString>> shown;
     for (QAction* a : w->toolbar1->actions())
-        if (auto* b = qobject_cast<QToolButton*>(w->toolbar1->widgetForAction(a)))
+        if (auto* b = qobject_cast<QToolButton*>(w->toolbar1->widgetForAction(a))) {
             shown.emplace_back(b->objectName(), b->toolTip());
+            // Every button but eX shows its picture.
+            EXPECT_EQ(b->icon().isNull(), b == w->ExportModel) << b->objectName().toStdString();
+        }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(w->ExportModel->text(), "eX");
     EXPECT_TRUE(w->ExportModel->font().bold() && w->ExportModel->font().italic());

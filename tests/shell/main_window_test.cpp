@@ -56,19 +56,28 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
     EXPECT_EQ(test::action(*w, "sysinfo1")->shortcut(), QKeySequence(Qt::Key_F11));
     EXPECT_EQ(test::action(*w, "about1")->shortcut(), QKeySequence(Qt::Key_F12));
 
-    for (QAction* a : {test::action(*w, "cascade2"), test::action(*w, "tile2"), test::action(*w, "arrangeicons2"), test::action(*w, "dangbieutuong"), test::action(*w, "dangcuaso"), test::action(*w, "next2"),
-                       test::action(*w, "previous1"), test::action(*w, "close2"), test::action(*w, "closeall2"), test::action(*w, "Save1"), test::action(*w, "Luvotp1"), test::action(*w, "exporttotext"),
-                       test::action(*w, "Exporttoexcel"), test::action(*w, "exporttocsv"), test::action(*w, "saotoanbo"), test::action(*w, "Graph1")})
+    for (QAction* a : test::actions(*w, {"cascade2", "tile2", "arrangeicons2", "dangbieutuong", "dangcuaso", "next2",
+                                         "previous1", "close2", "closeall2", "Save1", "Luvotp1", "exporttotext",
+                                         "Exporttoexcel", "exporttocsv", "saotoanbo", "Graph1"}))
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    for (QAction* a : {test::action(*w, "exit2"), test::action(*w, "Open1"), test::action(*w, "Runmodel1"), test::action(*w, "Contents1"), test::action(*w, "newtextwindow"), test::action(*w, "newtablewindow")})
+    for (QAction* a :
+         test::actions(*w, {"exit2", "Open1", "Runmodel1", "Contents1", "newtextwindow", "newtablewindow"}))
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     QStringList hints;
-    for (QAction* a : {test::action(*w, "OpenButton"), test::action(*w, "SaveButton"), test::action(*w, "SelectallButton"), test::action(*w, "FindButton"), test::action(*w, "ReplaceButton"),
-                       test::action(*w, "FontButton"), test::action(*w, "ColorButton"), test::action(*w, "PrintButton"), test::action(*w, "PrinterSetupButton"), test::action(*w, "CutButton"),
-                       test::action(*w, "DeleteButton"), test::action(*w, "PasteButton"), test::action(*w, "UndoButton"), test::action(*w, "CopyButton"), test::action(*w, "ClearButton"), test::action(*w, "RunButton"),
-                       test::action(*w, "GraphBttn")})
+    const QList<QAction*> buttons =
+        test::actions(*w, {"OpenButton", "SaveButton", "SelectallButton", "FindButton", "ReplaceButton", "FontButton",
+                           "ColorButton", "PrintButton", "PrinterSetupButton", "CutButton", "DeleteButton",
+                           "PasteButton", "UndoButton", "CopyButton", "ClearButton", "RunButton", "GraphBttn"});
+    for (QAction* a : buttons) {
         hints << a->toolTip();
+        // Each button shows its picture.
+        const QImage picture = a->icon().pixmap(24, 24).toImage();
+        bool painted = false;
+        for (int y = 0; y < picture.height() && !painted; ++y)
+            for (int x = 0; x < picture.width() && !painted; ++x) painted = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(painted) << a->objectName().toStdString();
+    }
     EXPECT_EQ(hints, (QStringList{"Open a file", "Save file", "Select all", "Find", "Find and Replace", "Font",
                                   "Color", "Print active child window", "Setup printer", "Cut", "Delete", "Paste",
                                   "Undo", "Copy", "Erase without undo", "Run a saved text format model",
@@ -319,16 +328,16 @@ TEST_F(ShellTest, ButtonvisibleEnablesExactlyTheNamedButtons) {
         EXPECT_EQ(test::control<QLabel>(*w, "XScale")->text(), c.spins ? "x" : "") << c.list;
         EXPECT_FALSE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());  // no graph window
         EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 10);
-        for (QAction* never : {test::action(*w, "OpenButton"), test::action(*w, "FontButton"), test::action(*w, "ColorButton"), test::action(*w, "PrintButton"), test::action(*w, "PrinterSetupButton"),
-                               test::action(*w, "RunButton")})
+        for (QAction* never : test::actions(*w, {"OpenButton", "FontButton", "ColorButton", "PrintButton", "PrinterSetupButton", "RunButton"}))
             EXPECT_TRUE(never->isEnabled());
     }
 }
 
 TEST_F(ShellTest, ChildWindowMenuFollowsTheNumberOfWindows) {
     // (File > Save also follows the active window's "save" word.)
-    auto single = {test::action(*w, "cascade2"), test::action(*w, "tile2"), test::action(*w, "arrangeicons2"), test::action(*w, "dangbieutuong"), test::action(*w, "dangcuaso"), test::action(*w, "close2"), test::action(*w, "Luvotp1")};
-    auto several = {test::action(*w, "closeall2"), test::action(*w, "next2"), test::action(*w, "previous1")};
+    auto single =
+        test::actions(*w, {"cascade2", "tile2", "arrangeicons2", "dangbieutuong", "dangcuaso", "close2", "Luvotp1"});
+    auto several = test::actions(*w, {"closeall2", "next2", "previous1"});
     auto check = [&](int n) {
         for (QAction* a : single) EXPECT_EQ(a->isEnabled(), n > 0) << n << " " << a->text().toStdString();
         for (QAction* a : several) EXPECT_EQ(a->isEnabled(), n > 1) << n << " " << a->text().toStdString();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <initializer_list>
 
 namespace quelta::test {
 
@@ -17,6 +19,12 @@ T* control(const QObject& window, const QString& name) {
 }
 
 inline QAction* action(const QObject& window, const QString& name) { return control<QAction>(window, name); }
+
+inline QList<QAction*> actions(const QObject& window, std::initializer_list<const char*> names) {
+    QList<QAction*> list;
+    for (const char* name : names) list << action(window, QLatin1String(name));
+    return list;
+}
 
 // The handler behind the menu item or tool button `name`, run as a test runs a
 // handler: whether or not the item is enabled.
