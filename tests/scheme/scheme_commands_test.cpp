@@ -427,10 +427,10 @@ TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
             d.Giatribandau->setText("100");
             d.Congthuc->clear();
             QTest::mouseClick(d.Congthuc, Qt::LeftButton);
-            d.Tru->click();
+            quelta::test::control<QPushButton>(d, "Tru")->click();
             d.BiTDboiBox->setCurrentRow(0);
             d.BiTDboiBoxDblClick();
-            d.Nhan->click();
+            quelta::test::control<QPushButton>(d, "Nhan")->click();
             QTest::keyClicks(d.Congthuc, "stock");
             EXPECT_EQ(d.Congthuc->text(), "-k*stock");
         },

@@ -159,11 +159,11 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
             typeInto(d.TenBien, "stock");
             typeInto(d.Giatribandau, "100");
             typeInto(d.Congthuc, "");
-            QTest::mouseClick(d.Tru, Qt::LeftButton);
+            QTest::mouseClick(quelta::test::control<QPushButton>(d, "Tru"), Qt::LeftButton);
             const QRect line = d.BiTDboiBox->visualItemRect(d.BiTDboiBox->item(0));
             QTest::mouseClick(d.BiTDboiBox->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
             QTest::mouseDClick(d.BiTDboiBox->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-            QTest::mouseClick(d.Nhan, Qt::LeftButton);
+            QTest::mouseClick(quelta::test::control<QPushButton>(d, "Nhan"), Qt::LeftButton);
             QTest::mouseClick(d.Congthuc, Qt::LeftButton);
             d.Congthuc->end(false);
             QTest::keyClicks(d.Congthuc, "stock");

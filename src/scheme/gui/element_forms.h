@@ -32,6 +32,33 @@ QFont elementDialogFont();
 // A dialog's text colour (labels, fields and lists), as the Colour command sets it.
 void setDialogTextColor(QDialog& dialog, const QColor& color);
 
+// A key of the formula keypad: its button's object name and caption, what it
+// writes into the formula, and its row on the keypad.
+struct KeypadKey {
+    const char* name;
+    const char* caption;
+    const char* inserts;
+    int row;
+    bool ownFont = false;  // "and" takes the dialog's keypad font
+};
+
+// The keypad, row by row. The buttons keep the form's Vietnamese names: phay (comma),
+// Cong (plus), Tru (minus), Nhan (times), Chia (divide), va (and), hoac (or),
+// Neu (if), Thi (then), BangKhong (else), MoNgoac / DongNgoac (open / close
+// bracket), NhoHon (less), LonHon (greater), Bang (equals).
+inline constexpr KeypadKey kKeypad[] = {
+    // The comma key writes the decimal point formulas use.
+    {"phay", ",", ".", 0},          {"Cong", "+", "+", 0},         {"Tru", "-", "-", 0},
+    {"Nhan", "*", "*", 0},          {"Chia", "/", "/", 0},         {"va", "and", "and", 0, true},
+    {"hoac", "or", "or", 0},        {"bxor", "xor", "xor", 0},     {"Neu", "If", "If", 1},
+    {"Thi", "Then", "Then", 1},     {"BangKhong", "Else", "Else", 1}, {"MoNgoac", "(", "(", 1},
+    {"DongNgoac", ")", ")", 1},     {"NhoHon", "<", "<", 1},       {"LonHon", ">", ">", 1},
+    {"Bang", "=", "=", 1},          {"b0", "0", "0", 2},           {"b1", "1", "1", 2},
+    {"b2", "2", "2", 2},            {"b3", "3", "3", 2},           {"b4", "4", "4", 2},
+    {"b5", "5", "5", 2},            {"b6", "6", "6", 2},           {"b7", "7", "7", 2},
+    {"b8", "8", "8", 2},            {"b9", "9", "9", 2},
+};
+
 // What the state and intermediate dialogs share: the name fields, the formula
 // frame with its keypad and function list, the two influence lists.
 class FormulaDialog : public QDialog {
@@ -46,14 +73,6 @@ public:
     QLineEdit* STT = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QListWidget* HamSo = nullptr;
-
-    // The keypad.
-    QPushButton *b0 = nullptr, *b1 = nullptr, *b2 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr,
-                *b6 = nullptr, *b7 = nullptr, *b8 = nullptr, *b9 = nullptr;
-    QPushButton *phay = nullptr, *Cong = nullptr, *Tru = nullptr, *Nhan = nullptr, *Chia = nullptr;
-    QPushButton *Neu = nullptr, *Thi = nullptr, *BangKhong = nullptr, *MoNgoac = nullptr, *DongNgoac = nullptr;
-    QPushButton *NhoHon = nullptr, *LonHon = nullptr, *Bang = nullptr, *va = nullptr, *hoac = nullptr,
-                *bxor = nullptr;
 
     // The formula edit and the lists under their common roles.
     QLineEdit* formulaEdit() const { return formula_; }
@@ -85,32 +104,8 @@ public:
     };
 
 public slots:
-    void b0Click();
-    void b1Click();
-    void b2Click();
-    void b3Click();
-    void b4Click();
-    void b5Click();
-    void b6Click();
-    void b7Click();
-    void b8Click();
-    void b9Click();
-    void phayClick();
-    void CongClick();
-    void TruClick();
-    void NhanClick();
-    void ChiaClick();
-    void NeuClick();
-    void ThiClick();
-    void BangKhongClick();
-    void MoNgoacClick();
-    void DongNgoacClick();
-    void NhoHonClick();
-    void LonHonClick();
-    void BangClick();
-    void vaClick();
-    void hoacClick();
-    void bxorClick();
+    // A keypad button (kKeypad): its text goes into the formula.
+    void keypadClick(const KeypadKey& key);
     void HamSoDblClick();
     void HamSoKeyPress();
     void FormActivate();
@@ -139,7 +134,7 @@ protected:
     QPushButton* close_ = nullptr;
 
 private:
-    QPushButton* key(const QString& name, const QString& caption, void (FormulaDialog::*slot)());
+    QPushButton* key(const KeypadKey& k);
     QHash<QObject*, int> tracked_;
     // The formula's selection when it lost the focus: an edit loses its
     // selection with the focus, but a keypad click still replaces it.
