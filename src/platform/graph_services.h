@@ -7,10 +7,11 @@
 #include <QColor>
 #include <QString>
 
+#include "graph/drawing_speed.h"
+
 namespace quelta::platform {
 
-// The drawing-speed bar runs from 0 (slowest) to kTopSpeed (no animation).
-inline constexpr int kTopSpeed = 10;
+using graph::kTopSpeed;
 
 class GraphServices {
 public:

@@ -60,7 +60,9 @@ public:
         if (units > 0) w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds);
     }
     // The speed bar as it stands now, so moving it takes effect at once.
-    int speed() override { return w_.finishingDrawing() ? 10 : w_.mainWindow().graphServices().trackBarPosition(); }
+    int speed() override {
+        return w_.finishingDrawing() ? kTopSpeed : w_.mainWindow().graphServices().trackBarPosition();
+    }
 
 private:
     tsimbitmapform& w_;

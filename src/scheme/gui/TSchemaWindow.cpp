@@ -235,7 +235,7 @@ void TSchemaWindow::FormCreate() {
     scheme.PathName = kNoname.toStdString();
     editor.FixCr = {-1, -1};
     editor.ToPaint.clear();
-    editor.trongngoai.clear();
+    editor.trongngoai = SchemeEditor::LinkDragSide::None;
     editor.Down = {0, 0};
     scheme.HalfX = scheme.HalfY = 20;
     scheme.Selected = -1;

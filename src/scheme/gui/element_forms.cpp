@@ -98,7 +98,8 @@ void setListLines(QListWidget& l, const std::vector<std::string>& lines) {
 
 // ------------------------------------------------------------- FormulaDialog
 
-FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(parent) {
+FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent)
+    : QDialog(parent), formulaCode_(layout.formulaCode) {
     TenYeuTo = edit(this, "TenYeuTo");
     TenBien = edit(this, "TenBien");
     STT = edit(this, "STT");
@@ -170,14 +171,14 @@ FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(pa
 
     // The controls whose mouse-down mytab remembers; the background, the
     // labels, the frame and the influenced list count as "none".
-    track(TenYeuTo, 0);
-    track(TenBien, 1);
+    track(TenYeuTo, kElementNameField);
+    track(TenBien, kVariableNameField);
     track(STT, layout.orderCode);
     track(formula_, layout.formulaCode);
-    track(this, -1);
-    track(GroupBox1, -1);
-    track(influences_->viewport(), -1);
-    for (QLabel* l : findChildren<QLabel*>()) track(l, -1);
+    track(this, kNoField);
+    track(GroupBox1, kNoField);
+    track(influences_->viewport(), kNoField);
+    for (QLabel* l : findChildren<QLabel*>()) track(l, kNoField);
 }
 
 QPushButton* FormulaDialog::key(const KeypadKey& k) {
@@ -261,13 +262,18 @@ void FormulaDialog::insertInfluencingName() {
 
 namespace {
 
+// The state dialog's fields after the names: the initial value, the order, the formula.
+constexpr int kInitialValueField = 2;
 constexpr FormulaDialog::Layout kStateLayout{
     "Element name", "Variable name", "Order", "Congthuc", "Label10", "Formula of change rate ", "Label5",
-    "BiTDboiBox", "Label6", "Tacdonglen", "Label7", "Ok", "MS Sans Serif", 3, 4};
+    "BiTDboiBox", "Label6", "Tacdonglen", "Label7", "Ok", "MS Sans Serif", kInitialValueField + 1,
+    kInitialValueField + 2};
 
+// The intermediate dialog's: the order, the formula.
 constexpr FormulaDialog::Layout kVarLayout{
     "Element name:", "Variable name:", "Order:", "CongThuc", "Label8", "Formula of intermediate variable:",
-    "Label7", "BiTDBoiBox", "Label5", "TacDongLen", "Label6", "Button1", "Arial Narrow", 2, 3};
+    "Label7", "BiTDBoiBox", "Label5", "TacDongLen", "Label6", "Button1", "Arial Narrow",
+    FormulaDialog::kVariableNameField + 1, FormulaDialog::kVariableNameField + 2};
 
 }  // namespace
 
@@ -277,8 +283,8 @@ TstateForm::TstateForm(QWidget* parent) : FormulaDialog(kStateLayout, parent) {
     QLabel* Label4 = label(this, "Label4", "Initial value");
     topGrid_->addWidget(Label4, 2, 0);
     topGrid_->addWidget(Giatribandau, 2, 1);
-    track(Giatribandau, 2);
-    track(Label4, -1);
+    track(Giatribandau, kInitialValueField);
+    track(Label4, kNoField);
     Congthuc = formula_;
     BiTDboiBox = influencedBy_;
     Tacdonglen = influences_;
@@ -287,7 +293,7 @@ TstateForm::TstateForm(QWidget* parent) : FormulaDialog(kStateLayout, parent) {
 }
 
 void TstateForm::pasteto() {
-    if (mytab == 4) pasteIntoFormula();
+    if (formulaClickedLast()) pasteIntoFormula();
 }
 
 void TstateForm::BiTDboiBoxDblClick() { insertInfluencingName(); }
@@ -322,7 +328,7 @@ TVarForm::TVarForm(QWidget* parent) : FormulaDialog(kVarLayout, parent) {
 }
 
 void TVarForm::PasteTo() {
-    if (mytab == 3) pasteIntoFormula();
+    if (formulaClickedLast()) pasteIntoFormula();
 }
 
 void TVarForm::BiTDBoiBoxDblClick() { insertInfluencingName(); }

@@ -64,9 +64,13 @@ inline constexpr KeypadKey kKeypad[] = {
 class FormulaDialog : public QDialog {
     Q_OBJECT
 public:
-    // The tracked control that last had a mouse-down (codes per dialog); kept
-    // between showings, and not changed by keyboard focus moves.
-    int mytab = 0;
+    // `mytab`: the tracked control that last had a mouse-down (codes per
+    // dialog: the name fields, then the dialog's own fields in their order);
+    // kept between showings, and not changed by keyboard focus moves.
+    static constexpr int kNoField = -1;  // the background, the labels, the frame, the influenced list
+    static constexpr int kElementNameField = 0;
+    static constexpr int kVariableNameField = 1;
+    int mytab = kElementNameField;
 
     QLineEdit* TenYeuTo = nullptr;
     QLineEdit* TenBien = nullptr;
@@ -103,6 +107,9 @@ public:
         int formulaCode;
     };
 
+    // Whether the formula is the field clicked last: keypad and list insertions go there.
+    bool formulaClickedLast() const { return mytab == formulaCode_; }
+
 public slots:
     // A keypad button (kKeypad): its text goes into the formula.
     void keypadClick(const KeypadKey& key);
@@ -136,6 +143,7 @@ protected:
 private:
     QPushButton* key(const KeypadKey& k);
     QHash<QObject*, int> tracked_;
+    int formulaCode_;
     // The formula's selection when it lost the focus: an edit loses its
     // selection with the focus, but a keypad click still replaces it.
     std::optional<std::pair<int, int>> savedSelection_;
