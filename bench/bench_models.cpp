@@ -1,6 +1,7 @@
 // Helpers of bench/run_models.sh:
 //   bench_models write DIR                  the three generated models as text model files
-//   bench_models memory MODEL [EVALUATOR]   read and run one, report its memory against its value arrays
+//   bench_models memory MODEL [EVALUATOR [ARITHMETIC]]
+//                                           read and run one, report its memory against its value arrays
 //   bench_models allocations                allocations of a read and run at two run lengths
 #include <sys/resource.h>
 
@@ -52,13 +53,14 @@ int write(const std::string& dir) {
     return 0;
 }
 
-int memory(const std::string& path, const std::string& evaluator) {
+int memory(const std::string& path, const std::string& evaluator, const std::string& arithmetic) {
     const auto lines = readLines(path);
     const long before = peakKiB();
     ModelStore store;
     EngineHost host;
     Engine eng(store, host);
     eng.setEvaluator(evaluator == "literal" ? EvaluatorKind::Literal : EvaluatorKind::Compiled);
+    store.arithmetic = arithmetic == "double" ? Arithmetic::Double : Arithmetic::FourDecimal;
     eng.readtextmodelLines(lines);
     if (store.exitRUN) return 1;
     const double valueMiB =
@@ -100,8 +102,9 @@ int allocations() {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && argc == 3) return write(argv[2]);
-    if (command == "memory" && (argc == 3 || argc == 4)) return memory(argv[2], argc == 4 ? argv[3] : "compiled");
+    if (command == "memory" && argc >= 3 && argc <= 5)
+        return memory(argv[2], argc >= 4 ? argv[3] : "compiled", argc == 5 ? argv[4] : "four-decimal");
     if (command == "allocations" && argc == 2) return allocations();
-    std::cerr << "usage: bench_models write DIR | memory MODEL [literal|compiled] | allocations\n";
+    std::cerr << "usage: bench_models write DIR | memory MODEL [literal|compiled [four-decimal|double]] | allocations\n";
     return 2;
 }

@@ -1,10 +1,13 @@
 // Writing the results of the medium model (10,001 steps, 505 columns): the
-// runner's CSV and the .tbl results table.
+// runner's CSV and the .tbl results table, each handed on a piece at a time as
+// the runner writes them (to a sink that only counts), and the table a results
+// window shows.
 #include <benchmark/benchmark.h>
 
 #include "bench_model.h"
 #include "engine/engine.h"
 #include "run_model.h"
+#include "stream/value_stream.h"
 #include "table/results_layout.h"
 #include "table/table_file.h"
 
@@ -29,9 +32,8 @@ void BM_ResultsCsv(benchmark::State& state) {
     const auto& store = mediumRun();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string csv = runner::resultsCsv(store);
-        bytes = csv.size();
-        benchmark::DoNotOptimize(csv.data());
+        bytes = 0;
+        runner::writeResultsCsv(store, [&bytes](std::string_view piece) { bytes += piece.size(); });
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
 }
@@ -41,9 +43,11 @@ void BM_ResultsTbl(benchmark::State& state) {
     const auto& store = mediumRun();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto tbl = table::encodeResultsTable(store, engine::NumberFormat{});
-        bytes = tbl.size();
-        benchmark::DoNotOptimize(tbl.data());
+        bytes = 0;
+        stream::ValueWriter w;
+        w.setSink([&bytes](const std::uint8_t*, std::size_t size) { bytes += size; });
+        table::writeResultsTable(store, engine::NumberFormat{}, w);
+        w.flush();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
 }

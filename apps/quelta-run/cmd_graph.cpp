@@ -15,9 +15,9 @@
 #ifdef QUELTA_HAVE_GRAPH_DRAW
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include "graph/gui/graph_drawing.h"
+#include "offscreen_gui.h"
 #include "graph/gui/graph_picture.h"
 #endif
 
@@ -36,12 +36,8 @@ std::vector<std::string> splitNames(const std::string& text) {
 
 // Reads and runs the model, as the workbench does before any graph is drawn.
 void runModel(const std::string& path, engine::Engine& eng, RunnerHost& host) {
-    engine::ModelLines lines;
-    try {
-        lines = readModelLines(path);
-    } catch (const std::exception&) {
-        throw Failure{engine::kModelFileError};
-    }
+    host.file = path;
+    engine::ModelLines lines = readModelLinesOrFail(path);
     eng.store().exitRUN = false;
     eng.readtextmodelLines(std::move(lines));
     std::string messages;
@@ -52,28 +48,6 @@ void runModel(const std::string& path, engine::Engine& eng, RunnerHost& host) {
 }
 
 #ifdef QUELTA_HAVE_GRAPH_DRAW
-
-// Drawing needs a QGuiApplication; the runner has no display.
-class OffscreenGui {
-public:
-    OffscreenGui() {
-        if (QCoreApplication::instance()) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The runner's stderr carries the system's messages; keep Qt's notes
-        // about the desktop session it does not have out of it.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtDebugMsg || type == QtInfoMsg || text.startsWith(QLatin1String("QStandardPaths:"))) return;
-            std::cerr << text.toStdString() << '\n';
-        });
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-
-private:
-    static inline int argc_ = 1;
-    static inline char name_[] = "quelta-run";
-    static inline char* argv_[] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
 
 // The picture of the graph, as the graph window draws it freshly prepared.
 std::string drawPicture(const graph::GraphData& data, bool individualScale, const char* format) {

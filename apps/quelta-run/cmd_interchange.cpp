@@ -62,7 +62,8 @@ int runImported(const Options& o) {
         throw UsageError{"an imported model has its own time frame; --start, --end and --step are for a scheme"};
     const interchange::ImportResult r = importOrFail(o.positional[0], false);
     engine::ModelStore store;
-    RunnerHost host;
+    RunnerHost host(o.positional[0]);
+    host.linesOfFile = false;
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
     store.arithmetic = precisionOption(o, engine::Arithmetic::Double);

@@ -22,16 +22,11 @@ int cmdRun(const Args& args) {
     if (o.value("--start") || o.value("--end") || o.value("--step"))
         throw UsageError{"a text model has its own time frame; --start, --end and --step are for a scheme"};
     engine::ModelStore store;
-    RunnerHost host;
+    RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
     store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
-    engine::ModelLines lines;
-    try {
-        lines = readModelLines(o.positional[0]);
-    } catch (const std::exception&) {
-        throw Failure{engine::kModelFileError};
-    }
+    engine::ModelLines lines = readModelLinesOrFail(o.positional[0]);
     store.exitRUN = false;
     eng.readtextmodelLines(std::move(lines));
     for (const auto& m : host.messages) std::cerr << m << '\n';

@@ -67,11 +67,8 @@ void dumpScheme(const std::string& path) {
     }
 }
 
-int cmdCheck(const Args& args) {
-    if (args.size() != 1) throw UsageError{"check needs one SCHEME"};
-    if (const auto other = extensionChecks().find(lowerExtension(args[0])); other != extensionChecks().end())
-        return other->second.check(args[0]);
-    scheme::Scheme s = openScheme(args[0]);
+int checkScheme(const std::string& path) {
+    scheme::Scheme s = openScheme(path);
     for (const auto& line : s.completenessCheck()) std::cout << line << '\n';
     return s.SchemaGood ? 0 : 1;
 }
@@ -103,7 +100,7 @@ int runScheme(const Options& o) {
     scheme::Scheme s = openScheme(o.positional[0]);
     checkBeforeUse(s);
     engine::ModelStore store;
-    RunnerHost host;
+    RunnerHost host(o.positional[0]);
     engine::Engine eng(store, host);
     eng.setEvaluator(evaluatorOption(o));
     store.arithmetic = precisionOption(o, engine::Arithmetic::FourDecimal);
@@ -130,9 +127,7 @@ int cmdExport(const Args& args) {
 const Registration runVec{".vec", ExtensionRun{runScheme}};
 const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
                                                    "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
-const Registration check{"check", Command{"check SCHEME.vec                     the completeness check of a scheme (exit 1 when it finds mistakes)\n"
-                                          "  quelta-run check IN.xmile|.stmx|.mdl           the import report only (exit 1 when something is refused)",
-                                          cmdCheck}};
+const Registration checkVec{".vec", ExtensionCheck{checkScheme}};
 const Registration dumpVec{".vec", Dumper{dumpScheme}};
 
 }  // namespace

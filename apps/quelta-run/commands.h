@@ -40,7 +40,8 @@ struct ExtensionRun {
 };
 std::map<std::string, ExtensionRun>& extensionRuns();
 
-// `check FILE` of a kind other than a scheme, by the file's extension.
+// `check FILE` of a kind other than a text model, by the file's extension
+// (lower case, with the dot); the exit code.
 struct ExtensionCheck {
     std::function<int(const std::string& path)> check;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/gui/multirun_commands.h"
 #include "editor/gui/TEditForm.h"
 #include "graph/gui/graph_commands.h"
 #include "interchange/gui/imported_model_window.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         quelta::scheme::schemeWindowKind(),
         quelta::table::tableWindowKind(),
         quelta::interchange::importedModelKind(),
+        quelta::analysis::multiRunKind(),
     };
     quelta::shell::tsimform main(options, std::move(kinds));
     main.showMaximized();

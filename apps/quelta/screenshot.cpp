@@ -8,24 +8,37 @@
 //        quelta-screenshot --time-axis A,B,.. OUT.png MODEL.ptm   (common scale, x axis in model time)
 //        quelta-screenshot --table OUT.png MODEL.ptm   (the run's table, a cut header's tool tip)
 //        quelta-screenshot --listed OUT.png   (the listed element's dialog, seven points)
+//        quelta-screenshot --multirun ELEMENT OUT.png MODEL.ptm   (a multi-run analysis of the epidemic example;
+//                                                                 its dialog goes to OUT-dialog.png)
+//        quelta-screenshot --overlay ELEMENT OUT.png MODEL.ptm    (its contact rate's sensitivity, every run on one graph)
 // On an X display (QT_QPA_PLATFORM=xcb under xvfb-run) --table grabs the screen,
 // so the tool tip shows; elsewhere each picture is the window alone.
+#include <QAction>
 #include <QApplication>
-#include <QHeaderView>
-#include <QPixmap>
-#include <QScreen>
-#include <QThread>
-#include <QToolTip>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <iostream>
 
+#include "analysis/gui/TMultiRunForm.h"
+#include "analysis/gui/multirun_commands.h"
+#include "graph/gui/TGraphForm.h"
 #include "editor/gui/TEditForm.h"
 #include "graph/gui/graph_commands.h"
+#include "scripted_platform.h"
 #include "graph/gui/tsimbitmapform.h"
 #include "platform/child_window.h"
 #include "scheme/gui/TSchemaWindow.h"
@@ -40,7 +53,10 @@ namespace {
 QMdiArea* mdiArea(quelta::shell::tsimform& w) { return w.findChild<QMdiArea*>(QStringLiteral("mdiArea")); }
 
 int usage() {
-    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X] OUT.png MODEL.ptm|SCHEME.vec\n";
+    std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X|--time-axis A,B,..|--multirun E|--overlay E]"
+                 " OUT.png MODEL.ptm|SCHEME.vec\n"
+                 "       quelta-screenshot --table OUT.png MODEL.ptm\n"
+                 "       quelta-screenshot --listed OUT.png\n";
     return 2;
 }
 
@@ -123,6 +139,75 @@ int graphShot(quelta::shell::tsimform& w, const QString& out, const QString& mod
     return save(w, out) ? 0 : 1;
 }
 
+// The graph window that `command` leaves active, beside the table behind it,
+// with the dialog it asks answered by `answer`.
+int commandShot(quelta::shell::tsimform& w, const QString& out, const QString& menuItem,
+                quelta::platform::ScriptedPlatform::DialogHandler answer) {
+    quelta::platform::ScriptedPlatform ui;
+    ui.dialogAnswers.push_back(std::move(answer));
+    ui.unscripted = [](const QString& what) { std::cerr << "quelta-screenshot: " << what.toStdString() << "\n"; };
+    quelta::platform::install(&ui);
+    if (auto* item = w.findChild<QAction*>(menuItem)) item->trigger();
+    quelta::platform::install(nullptr);
+    for (const QString& m : ui.messages) std::cerr << "quelta-screenshot: " << m.toStdString() << "\n";
+    const QList<QMdiSubWindow*> subs = mdiArea(w)->subWindowList(QMdiArea::CreationOrder);
+    const QSize area = mdiArea(w)->viewport()->size();
+    QMdiSubWindow* graph = nullptr;
+    for (QMdiSubWindow* s : subs)
+        if (qobject_cast<quelta::graph::tsimbitmapform*>(s->widget())) graph = s;
+    if (!graph) return 1;
+    for (QMdiSubWindow* s : subs)
+        if (s != graph) s->setGeometry(0, 0, area.width() / 2, area.height());
+    subs[0]->hide();
+    auto* picture = qobject_cast<quelta::graph::tsimbitmapform*>(graph->widget());
+    const QSize frame = graph->size() - picture->size();
+    const QSize size = (picture->bitmap.bitmap.size() + QSize(4, 4) + frame).boundedTo(area);
+    graph->setGeometry(area.width() - size.width(), 0, size.width(), size.height());
+    mdiArea(w)->setActiveSubWindow(graph);
+    w.hours = 0;
+    w.minutes = 5;
+    w.seconds = 2;
+    w.timer1timer();
+    return save(w, out) ? 0 : 1;
+}
+
+int multirunShot(quelta::shell::tsimform& w, const QString& out, const QString& element) {
+    using quelta::analysis::TMultiRunForm;
+    return commandShot(w, out, QStringLiteral("Multirun1"),
+                       quelta::platform::ScriptedPlatform::fillThenClick<TMultiRunForm>(
+                           [element, out](TMultiRunForm& d) {
+                               d.setVaried(QStringLiteral("contactrate"), QStringLiteral("uniform(0.2,0.4)"));
+                               d.setVaried(QStringLiteral("recoveryrate"), QStringLiteral("triangular(0.07,0.1,0.14)"));
+                               for (int i = 0; i < d.ElementList->count(); ++i)
+                                   d.setRecorded(d.ElementList->item(i)->text(), d.ElementList->item(i)->text() == element);
+                               d.RunsEdit->setValue(1000);
+                               d.LatinBttn->setChecked(true);
+                               d.show();
+                               // The dialog as it was filled in, beside the result.
+                               d.grab().save(out.left(out.size() - 4) + QStringLiteral("-dialog.png"));
+                           },
+                           QStringLiteral("Run")));
+}
+
+int overlayShot(quelta::shell::tsimform& w, const QString& out, const QString& element) {
+    using quelta::graph::TGraphForm;
+    return commandShot(w, out, QStringLiteral("Graph1"),
+                       quelta::platform::ScriptedPlatform::fillThenClick<TGraphForm>(
+                           [element](TGraphForm& d) {
+                               d.PageControl1->setCurrentWidget(d.TimeGr);
+                               for (int i = 0; i < d.DSTimeList->count(); ++i)
+                                   d.DSTimeList->item(i)->setSelected(d.DSTimeList->item(i)->text() == element);
+                               d.pass12BttnClick();
+                               d.SelName->setText(QStringLiteral("contactrate"));
+                               d.SelMin->setText(QStringLiteral("0.2"));
+                               d.SelMax->setText(QStringLiteral("0.4"));
+                               d.SelStep->setText(QStringLiteral("0.025"));
+                               d.SensiYes->click();
+                               d.SensiOverlay->setChecked(true);
+                           },
+                           QStringLiteral("Draw")));
+}
+
 // The listed element's dialog as a double-click opens it, with seven points.
 int listedShot(quelta::shell::tsimform& w, const QString& out) {
     using namespace quelta::scheme;
@@ -197,9 +282,9 @@ int main(int argc, char** argv) {
     } else if (tableMode) {
         args.removeFirst();
     } else if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
-        if (args.size() != 4 || (args[0] != QLatin1String("--time") && args[0] != QLatin1String("--phase") &&
-                                 args[0] != QLatin1String("--time-axis")))
-            return usage();
+        static const QStringList modes{QStringLiteral("--time"), QStringLiteral("--phase"), QStringLiteral("--time-axis"),
+                                       QStringLiteral("--multirun"), QStringLiteral("--overlay")};
+        if (args.size() != 4 || !modes.contains(args[0])) return usage();
         mode = args.takeFirst();
         names = args.takeFirst().split(QLatin1Char(','));
     }
@@ -214,7 +299,8 @@ int main(int argc, char** argv) {
     options.startupRequests = false;
     // The kinds the pictures show.
     quelta::shell::tsimform w(options, {quelta::editor::textWindowKind(), quelta::graph::graphWindowKind(),
-                                        quelta::scheme::schemeWindowKind(), quelta::table::tableWindowKind()});
+                                        quelta::scheme::schemeWindowKind(), quelta::table::tableWindowKind(),
+                                        quelta::analysis::multiRunKind()});
     if (listed) return listedShot(w, out);
     if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
@@ -234,6 +320,8 @@ int main(int argc, char** argv) {
     }
     w.store_.run = true;
     w.enableDrawGraphCommands();
+    if (mode == QLatin1String("--multirun")) return multirunShot(w, out, names.value(0));
+    if (mode == QLatin1String("--overlay")) return overlayShot(w, out, names.value(0));
     if (!mode.isEmpty()) return graphShot(w, out, mode, names);
     if (tableMode) return tableShot(w, out);
 

@@ -250,7 +250,7 @@ private:
 
 }  // namespace
 
-std::string writeRtf(const std::vector<std::string>& lines, const RtfFont& font) {
+std::string rtfBegin(const RtfFont& font) {
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 ";
     appendText(out, font.name);
     out += ";}}\n";
@@ -266,11 +266,20 @@ std::string writeRtf(const std::vector<std::string>& lines, const RtfFont& font)
     if (font.underline) out += "\\ul";
     if (font.strikeOut) out += "\\strike";
     out += ' ';
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\\par\n";
-        appendText(out, lines[i]);
-    }
-    out += "\n}\n";
+    return out;
+}
+
+void rtfLine(std::string& out, std::string_view line, bool first) {
+    if (!first) out += "\\par\n";
+    appendText(out, line);
+}
+
+std::string rtfEnd() { return "\n}\n"; }
+
+std::string writeRtf(const std::vector<std::string>& lines, const RtfFont& font) {
+    std::string out = rtfBegin(font);
+    for (std::size_t i = 0; i < lines.size(); ++i) rtfLine(out, lines[i], i == 0);
+    out += rtfEnd();
     return out;
 }
 

@@ -22,6 +22,11 @@ struct RtfFont {
 // Paragraphs are separated by \par, so text split at '\n' reads back exactly.
 // Lines are UTF-8; characters outside the single-byte code page go as \uN.
 std::string writeRtf(const std::vector<std::string>& lines, const RtfFont& font);
+// The same document in pieces, for one written as it is made: its opening,
+// each line appended to `out` (the first with `first` set), and its end.
+std::string rtfBegin(const RtfFont& font);
+void rtfLine(std::string& out, std::string_view line, bool first);
+std::string rtfEnd();
 
 // Whether the bytes look like an RTF document ("{\rtf" after optional blanks).
 bool isRtf(std::string_view bytes);

@@ -29,6 +29,7 @@
 
 #include "engine/compiled_evaluator.h"
 #include "engine/compiled_rounding.h"
+#include "engine/functions.h"
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
 
@@ -46,8 +47,7 @@ enum Message : std::uint8_t { kMsgAlgebraic, kMsgBracket, kMsgFunction, kMsgExpr
 constexpr std::array<const char*, 6> kMessages{kAlgebraicError, kBracketError,  kFunctionError,
                                                kExpressionError, kLogicalError, kRelationalError};
 
-constexpr std::array<std::string_view, 15> kFunctionNames{
-    "abs", "arccos", "arcsin", "arctan", "cos", "cotg", "exp", "int", "ln", "log", "sin", "sqr", "sqrt", "tg", "trunc"};
+
 
 enum Compare : std::uint8_t { kEq, kNe, kLt, kGt, kLe, kGe };
 
@@ -101,16 +101,7 @@ bool isMantissaE(std::string_view t) {
 bool canLeadToNumber(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos || isMantissaE(t); }
 
 // functionBefore over tokens: placeholders never match a letter.
-int functionBefore(const TStr& text, std::size_t p) {
-    for (std::size_t f = 0; f < kFunctionNames.size(); ++f) {
-        const std::string_view n = kFunctionNames[f];
-        if (!(p >= n.size() && equals(text, p - n.size(), n))) continue;
-        if ((n == "sin" || n == "cos") && p >= 6 && equals(text, p - 6, "arc")) continue;
-        if (n == "tg" && p >= 4 && equals(text, p - 4, "co")) continue;
-        return static_cast<int>(f);
-    }
-    return -1;
-}
+int functionBefore(const TStr& text, std::size_t p) { return functionEndingAt(text, p); }
 
 int haslogic(const TStr& text) {
     int count = 0;
@@ -145,6 +136,7 @@ public:
         }
         auto program = std::make_unique<CompiledExpression>();
         program->frame_ = std::make_unique<double[]>(frame_.size());
+        program->frameSize_ = frame_.size();
         for (std::size_t i = 0; i < frame_.size(); ++i) program->frame_[i] = frame_[i];
         auto link = [&](Src& src) {
             if (src.p == nullptr) src.p = program->frame_.get() + src.mask, src.mask = 0;
@@ -398,7 +390,7 @@ private:
                 if (!std::isfinite(acc)) fail(kMsgAlgebraic);
             } else {
                 allKnown = false;
-                terms_.push_back({srcOf(value), minus ? std::uint64_t{1} << 63 : 0});
+                terms_.push_back({srcOf(value), minus ? -1.0 : 1.0});
             }
             if (end == npos) break;
             sign = t[end];
@@ -420,14 +412,11 @@ private:
     void writeGroup(TStr& out, std::size_t a, const Num& x) {
         const int f = functionBefore(out, a);
         if (f >= 0) {
-            const std::size_t len = kFunctionNames[static_cast<std::size_t>(f)].size();
+            const Function& function = kFunctions[static_cast<std::size_t>(f)];
+            const std::size_t len = function.name.size();
             if (x.known) {
                 double v = 0;
-                try {
-                    v = functionValue(kFunctionNames[static_cast<std::size_t>(f)], x.value);
-                } catch (const EvalFailure&) {
-                    fail(kMsgFunction);
-                }
+                if (!function.value(x.value, v)) fail(kMsgFunction);
                 out.replace(a - len, len, widen(writeBack(v)));
                 return;
             }
@@ -435,7 +424,7 @@ private:
             const std::uint32_t dst = newReg();
             Instr& in = emit(Code::Func, dst);
             in.message = kMsgFunction;
-            in.sub = static_cast<std::uint8_t>(f);
+            in.function = function.value;
             in.a = src;
             out.replace(a - len, len, TStr(1, kNumTok + dst));
             return;

@@ -14,10 +14,13 @@
 // evaluation back to the literal evaluator (Bail).
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/functions.h"
 #include "engine/model_store.h"
 #include "engine/names.h"
 
@@ -36,27 +39,39 @@ public:
     enum class Code : std::uint8_t {
         Mul, Div, MulDivSigned, Round, Func, Sum, SumReturn, CheckWhole, Mod, Compare,
         Not, And, Or, Xor, Same, JumpIfFalse, Fail, Return,
-        Literal, End,  // of a CompiledSequence only
+        Literal, End, SumProducts,  // of a CompiledSequence only
     };
     struct Instr {
         Code code;
         std::uint8_t message = 0;  // index into the message table
-        std::uint8_t sub = 0;      // function or comparison
+        std::uint8_t sub = 0;      // comparison
         std::uint8_t flags = 0;
         std::uint32_t slot = 0;    // frame index of the result, while compiling
         double* dst = nullptr;     // the result's register
         Src a, b;
         std::uint32_t first = 0, count = 0;  // Sum terms, or jump target
+        FunctionValue function = nullptr;    // of Func
     };
-    // A term of a sum: a - x is a + (-x) exactly, so a "-" term only flips the
-    // sign bit of its value.
+    // A term of a sum: a - x is a + (-x) exactly, and -x is x * -1 exactly
+    // (zeros included), so a "-" term is its value times -1.
     struct Term {
         Src src;
-        std::uint64_t signFlip;  // 0, or the sign bit for a "-" term
+        double sign;  // 1, or -1 for a "-" term
+    };
+    // A term of SumProducts: a value, or a product or quotient of two values
+    // computed and written back where it stands.
+    enum class TermOp : std::uint8_t { Read, Mul, Div };
+    struct ProductTerm {
+        Src a, b;
+        double sign;  // as Term::sign
+        TermOp op;
+        std::uint8_t message;  // of the product or quotient
     };
     // Flags of MulDivSigned. kGuardB: b must have no "-" in its text; if it has,
     // the evaluation fails (kGuardFails) or goes to the literal evaluator.
-    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8, kDivide = 16 };
+    // kDirect (Return, SumReturn of a sequence's entry with one target): the
+    // value goes to dst[step], and the next entry's code is `slot` instructions on.
+    enum Flags : std::uint8_t { kNegA = 1, kNegB = 2, kGuardB = 4, kGuardFails = 8, kDivide = 16, kDirect = 32 };
 
     CompiledExpression() = default;
     CompiledExpression(const CompiledExpression&) = delete;
@@ -77,6 +92,7 @@ private:
     std::vector<Instr> code_;
     std::vector<Term> terms_;
     std::unique_ptr<double[]> frame_;  // [0] runstep, then constants and registers
+    std::size_t frameSize_ = 0;
     std::uint32_t lastStep_ = 0;
     bool exact_ = false;  // double-precision arithmetic: values are not rounded
 };
@@ -107,13 +123,20 @@ public:
     std::size_t entries() const { return entryStart_.empty() ? 0 : entryStart_.size() - 1; }
 
 private:
+    // A program of products and quotients followed by the sum of terms that
+    // holds each of them once, in their order, as one SumProducts.
+    bool addFused(const CompiledExpression& program, const std::function<void(CompiledExpression::Src&)>& relink);
+
     std::vector<CompiledExpression::Instr> code_;
     std::vector<CompiledExpression::Term> terms_;
+    std::vector<CompiledExpression::ProductTerm> products_;
     std::vector<std::size_t> entryStart_;  // and the position of the closing End
     std::vector<std::size_t> entryTargets_;  // per entry, its list of targets
     std::vector<std::size_t> targetStart_{0};  // per list, where it starts in targets_ (and one past the last)
     std::vector<double*> targets_;
     std::unique_ptr<double> runstep_ = std::make_unique<double>(0);
+    // The entries' registers and constants; a deque keeps them in place as it grows.
+    std::deque<double> frame_;
     std::uint32_t lastStep_ = ~std::uint32_t{0};
     bool exact_ = false;  // taken from the programs added (all of one run)
 };

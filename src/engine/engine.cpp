@@ -56,7 +56,7 @@ std::string skipMarker(std::string_view line, std::size_t units) {
 double userNumber(const std::string& text, NumberFormat fmt) {
     auto v = parseUserNumber(text, fmt);
     if (!v && fmt.decimalSeparator != '.') v = parseUserNumber(text, NumberFormat{});
-    if (!v) throw ReadFailure("bad number: " + text);
+    if (!v) throw ReadFailure("'" + text + "' is not a number");
     return *v;
 }
 
@@ -170,32 +170,46 @@ bool mentionsname(const std::string& name, const std::string& expression) {
 }
 
 void Engine::readtextmodel() {
+    lastError_.reset();
+    sourceLines_.clear();
+    sourceText_ = ModelLines();
     ModelLines lines;
     try {
         lines = readModelLines(s_.modelfile);
     } catch (const std::exception&) {
-        readFailed(s_.np, s_.nv, s_.ns);
+        ErrorLocation where;
+        where.note = "the file cannot be read as a text model";
+        readFailed(s_.np, s_.nv, s_.ns, where);
         return;
     }
     readLines(std::move(lines));
 }
 
 void Engine::readtextmodelLines(const std::vector<std::string>& lines) {
+    lastError_.reset();
     ModelLines copy;
     try {
         copy = ModelLines(lines);
     } catch (const std::exception&) {
-        readFailed(s_.np, s_.nv, s_.ns);
+        ErrorLocation where;
+        where.note = "the model text is too long";
+        readFailed(s_.np, s_.nv, s_.ns, where);
         return;
     }
     readLines(std::move(copy));
 }
 
-void Engine::readtextmodelLines(ModelLines lines) { readLines(std::move(lines)); }
+void Engine::readtextmodelLines(ModelLines lines) {
+    lastError_.reset();
+    readLines(std::move(lines));
+}
 
 // The reader's catch-all: the counts go back to what they were when the read began.
-void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0) {
-    host_.showMessage(kModelFileError);
+void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0, ErrorLocation where) {
+    lastError_ = EngineError{kModelFileError, std::move(where)};
+    host_.showError(*lastError_);
+    sourceLines_.clear();
+    sourceText_ = ModelLines();
     s_.np = np0, s_.nv = nv0, s_.ns = ns0;
     host_.setOperationText("");
     s_.SFBusy = false;
@@ -206,77 +220,111 @@ void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0)
     s_.exitRUN = true;
 }
 
-void Engine::readLines(ModelLines l) {
+void Engine::readLines(ModelLines raw) {
     const auto np0 = s_.np, nv0 = s_.nv, ns0 = s_.ns;
-    auto refuse = [&](const std::string& message) {
-        host_.showMessage(message);
+    sourceLines_.clear();
+    sourceText_ = std::move(raw);
+    const ModelLines& written = sourceText_;
+    // Each line is put into the normal form where it is read, so that the
+    // lines as written stay for the locations without a second copy of them.
+    auto l = [&](std::size_t i) { return normalForm(written[i]); };
+    // The line (1-based) being read, for the location of a failure.
+    std::size_t at = 0;
+    auto lineAt = [&](std::size_t oneBased, std::string note = {}) {
+        ErrorLocation where;
+        where.note = std::move(note);
+        if (oneBased >= 1 && oneBased <= written.size()) {
+            where.line = static_cast<std::uint32_t>(oneBased);
+            where.lineText = std::string(written[oneBased - 1]);
+        }
+        return where;
+    };
+    auto refuse = [&](const std::string& message, ErrorLocation where) {
+        lastError_ = EngineError{message, std::move(where)};
+        host_.showError(*lastError_);
+        sourceText_ = ModelLines();
         s_.exitRUN = true;
     };
     try {
-        l.toNormalForm();
-        const std::size_t m = l.size();
+        const std::size_t m = written.size();
 
-        // Listed element check: a "+" code needs at least two points.
-        std::size_t listedAt = npos;
-        for (std::size_t i = 0; i < m && listedAt == npos; ++i)
-            if (l[i] == "listed_elements") listedAt = i;
-        if (listedAt != npos) {
-            for (std::size_t i = listedAt + 1; i < m && !isSectionWord(l[i]); ++i) {
-                const std::size_t slash = l[i].find('/');
-                std::string text = slash == npos ? std::string() : std::string(l[i].substr(slash + 1));
-                if (text.substr(0, 3).find('+') == npos) continue;
-                const std::size_t next = text.find('/');
-                if (next != npos) text.erase(next, 1);
-                if (text.find('/') == npos) return refuse(kListedElementError + std::string(l[i]));
-            }
-        }
-
-        if (m < 3 || !contains(l[0], "starttime") || !contains(l[1], "endtime") ||
-            !contains(l[2], "timestep"))
-            return refuse(kTimeFrameError);
-
-        for (const char* w : kSectionWords) {
-            bool found = false;
-            for (std::size_t i = 0; i < m && !found; ++i) found = contains(l[i], w);
-            if (!found) return refuse(kModelFormatError);
-        }
-        if (m < 4 || l[3] != "constant_elements") return refuse(kModelFormatError);
-
-        for (std::size_t i = 0; i < m; ++i)
-            if (!mentionsSectionWord(l[i]) && !(contains(l[i], "[*") && contains(l[i], "*]")))
-                return refuse(kElementsDeclarationError);
-
-        const NumberFormat fmt = s_.numberFormat;
-        const double start = userNumber(afterFirstEquals(l[0]), fmt);
-        const double end = userNumber(afterFirstEquals(l[1]), fmt);
-        const double step = userNumber(afterFirstEquals(l[2]), fmt);
-        const auto steps = stepCount(start, end, step);
-        if (!steps) throw ReadFailure("time frame");
-
-        // Counting elements per section, from line 3 on.
-        std::uint64_t counts[4] = {0, 0, 0, 0};
+        // One pass over the lines for what the checks below ask of them all.
+        std::size_t listedAt = npos;       // the first listed_elements line
+        bool sectionFound[4] = {false, false, false, false};
+        std::size_t undeclared = npos;     // the first line neither a section nor an element
+        std::uint64_t counts[4] = {0, 0, 0, 0};  // elements per section, from line 3 on
         int section = -1;
-        for (std::size_t i = 2; i < m; ++i) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::string line = l(i);
+            if (listedAt == npos && line == "listed_elements") listedAt = i;
+            for (int w = 0; w < 4; ++w) sectionFound[w] = sectionFound[w] || contains(line, kSectionWords[w]);
+            if (undeclared == npos && !mentionsSectionWord(line) && !(contains(line, "[*") && contains(line, "*]")))
+                undeclared = i;
+            if (i < 2) continue;
             int word = -1;
             for (int w = 0; w < 4; ++w)
-                if (l[i] == kSectionWords[w]) word = w;
+                if (line == kSectionWords[w]) word = w;
             if (word >= 0)
                 section = word;
             else if (section >= 0)
                 ++counts[section];
         }
+
+        // Listed element check: a "+" code needs at least two points.
+        if (listedAt != npos) {
+            for (std::size_t i = listedAt + 1; i < m; ++i) {
+                const std::string line = l(i);
+                if (isSectionWord(line)) break;
+                const std::size_t slash = line.find('/');
+                std::string text = slash == npos ? std::string() : line.substr(slash + 1);
+                if (text.substr(0, 3).find('+') == npos) continue;
+                const std::size_t next = text.find('/');
+                if (next != npos) text.erase(next, 1);
+                if (text.find('/') == npos)
+                    return refuse(kListedElementError + line, lineAt(i + 1, "a calculated code needs two points"));
+            }
+        }
+
+        const char* timeWords[3] = {"starttime", "endtime", "timestep"};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (i >= m || !contains(l(i), timeWords[i]))
+                return refuse(kTimeFrameError, lineAt(i + 1, std::string("this line should name ") + timeWords[i]));
+
+        for (int w = 0; w < 4; ++w)
+            if (!sectionFound[w])
+                return refuse(kModelFormatError, lineAt(0, std::string("no line holds ") + kSectionWords[w]));
+        if (m < 4 || l(3) != "constant_elements")
+            return refuse(kModelFormatError, lineAt(4, "line 4 should be constant_elements"));
+
+        if (undeclared != npos)
+            return refuse(kElementsDeclarationError, lineAt(undeclared + 1, "an element line needs [* and *]"));
+
+        const NumberFormat fmt = s_.numberFormat;
+        at = 1;
+        const double start = userNumber(afterFirstEquals(l(0)), fmt);
+        at = 2;
+        const double end = userNumber(afterFirstEquals(l(1)), fmt);
+        at = 3;
+        const double step = userNumber(afterFirstEquals(l(2)), fmt);
+        const auto steps = stepCount(start, end, step);
+        if (!steps) throw ReadFailure("the time frame gives no number of steps from 0 to 4294967295");
+        at = 0;
+
         const std::uint64_t np = counts[0], nLF = counts[1], nv = counts[2], ns = counts[3] / 2;
 
         auto lineIs = [&](std::uint64_t oneBased, const char* word) {
-            return oneBased >= 1 && oneBased <= m && l[oneBased - 1] == word;
+            return oneBased >= 1 && oneBased <= m && l(oneBased - 1) == word;
         };
-        if (!lineIs(np + 5, "listed_elements") || !lineIs(np + nLF + 6, "intermediate_elements") ||
-            !lineIs(np + nLF + nv + 7, "state_elements"))
-            return refuse(kModelDeclarationError);
+        const std::pair<std::uint64_t, const char*> sectionLines[3] = {
+            {np + 5, "listed_elements"}, {np + nLF + 6, "intermediate_elements"}, {np + nLF + nv + 7, "state_elements"}};
+        for (const auto& [line, word] : sectionLines)
+            if (!lineIs(line, word))
+                return refuse(kModelDeclarationError,
+                              lineAt(line, "line " + std::to_string(line) + " should be " + word));
 
-        if (np > 65535 || nLF > 65535 || nv > 65535 || ns > 65535) throw ReadFailure("too many elements");
+        if (np > 65535 || nLF > 65535 || nv > 65535 || ns > 65535) throw ReadFailure("more than 65535 elements of a kind");
         if (ModelStore::valueCount(np, nLF, nv, ns, *steps) > kMaxStoreValues)
-            throw ReadFailure("run too large");
+            throw ReadFailure("the run would need more memory than allowed");
 
         s_.starttime = start;
         s_.endtime = end;
@@ -288,15 +336,22 @@ void Engine::readLines(ModelLines l) {
         s_.ns = static_cast<std::uint16_t>(ns);
         s_.sizeArrays();
 
-        for (std::uint64_t k = 1; k <= np; ++k)
-            splitNameExpression(skipMarker(l[4 + k - 1], 3), s_.paramname[k], s_.paramex[k]);
+        auto remember = [&](const std::string& name, std::size_t oneBased) {
+            sourceLines_.emplace_back(name, static_cast<std::uint32_t>(oneBased));
+        };
+        for (std::uint64_t k = 1; k <= np; ++k) {
+            splitNameExpression(skipMarker(l(4 + k - 1), 3), s_.paramname[k], s_.paramex[k]);
+            remember(s_.paramname[k], 4 + k);
+        }
 
         for (std::uint64_t k = 1; k <= nLF; ++k) {
-            const std::string rest = skipMarker(l[np + 5 + k - 1], 3);
-            const std::size_t at = rest.find("=/");
-            if (at == npos) throw ReadFailure("listed element without =/");
-            s_.LFName[k] = rest.substr(0, at);
-            s_.LFex[k] = rest.substr(at + 1);
+            at = np + 5 + k;
+            const std::string rest = skipMarker(l(at - 1), 3);
+            const std::size_t eqSlash = rest.find("=/");
+            if (eqSlash == npos) throw ReadFailure("a listed element needs =/ after its name");
+            s_.LFName[k] = rest.substr(0, eqSlash);
+            s_.LFex[k] = rest.substr(eqSlash + 1);
+            remember(s_.LFName[k], at);
             const std::string& ex = s_.LFex[k];
             s_.LFCalc[k] = ex.substr(1, 3);
             std::string points = ex.substr(std::min<std::size_t>(4, ex.size()));
@@ -304,7 +359,7 @@ void Engine::readLines(ModelLines l) {
             auto& V = s_.LF_V[k - 1];
             do {
                 const std::size_t eq = points.find('=');
-                if (eq == npos) throw ReadFailure("listed point without =");
+                if (eq == npos) throw ReadFailure("a listed point needs time=value");
                 const std::string t = points.substr(std::min<std::size_t>(1, eq), eq - std::min<std::size_t>(1, eq));
                 const std::string after = points.substr(eq + 1);
                 const std::size_t slash = after.find('/');
@@ -316,38 +371,147 @@ void Engine::readLines(ModelLines l) {
         }
 
         for (std::uint64_t k = 1; k <= nLF; ++k) {
+            at = np + 5 + k;
             auto& values = *s_.LFValue[k];
             for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
                 const double t = s == 0 ? s_.starttime : static_cast<double>(s) * s_.timestep + s_.starttime;
                 values[s] = TinhLFValue1(s_.LFCalc[k], s_.LF_T[k - 1], s_.LF_V[k - 1], t);
             }
         }
+        at = 0;
 
-        for (std::uint64_t k = 1; k <= nv; ++k)
-            splitNameExpression(skipMarker(l[np + nLF + 6 + k - 1], 3), s_.varparamname[k], s_.varparamex[k]);
+        for (std::uint64_t k = 1; k <= nv; ++k) {
+            splitNameExpression(skipMarker(l(np + nLF + 6 + k - 1), 3), s_.varparamname[k], s_.varparamex[k]);
+            remember(s_.varparamname[k], np + nLF + 6 + k);
+        }
 
         const std::size_t firstState = np + nLF + nv + 7;
         for (std::uint64_t k = 1; k <= ns; ++k) {
-            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1)], 3), s_.statename[k], s_.stateex[k]);
-            splitNameExpression(skipMarker(l[firstState + 2 * (k - 1) + 1], 4), s_.ratename[k], s_.rateex[k]);
+            splitNameExpression(skipMarker(l(firstState + 2 * (k - 1)), 3), s_.statename[k], s_.stateex[k]);
+            splitNameExpression(skipMarker(l(firstState + 2 * (k - 1) + 1), 4), s_.ratename[k], s_.rateex[k]);
+            remember(s_.statename[k], firstState + 2 * (k - 1) + 1);
+            remember(s_.ratename[k], firstState + 2 * (k - 1) + 2);
         }
+    } catch (const ReadFailure& f) {
+        readFailed(np0, nv0, ns0, lineAt(at, f.what()));
+        return;
     } catch (const std::exception&) {
-        readFailed(np0, nv0, ns0);
+        readFailed(np0, nv0, ns0, lineAt(at));
         return;
     }
 
+    if (auto unknown = unknownNames(s_); !unknown.empty()) {
+        for (UnknownName& u : unknown) u.line = sourceLine(u.element);
+        host_.reportUnknownNames(unknown);
+    }
     s_.exitRUN = false;
     tinhtoanmohinh();
     if (!s_.exitRUN) host_.storedata();
 }
 
-void Engine::evaluationFailed(const std::string& message) {
-    host_.showMessage(message);
+void EngineHost::showError(const EngineError& error) { showMessage(error.message); }
+
+std::string EngineError::detail() const {
+    std::string text;
+    if (!where.element.empty()) {
+        text = "element '" + where.element + "'";
+        if (where.atStep)
+            text += " at step " + std::to_string(where.step) + " (time " + shortestRoundTrip(where.time) + ")";
+        text += ": " + where.formula;
+    }
+    if (where.line != 0) text += (text.empty() ? "" : "\n") + ("line " + std::to_string(where.line) + ": " + where.lineText);
+    if (!where.note.empty()) text += (text.empty() ? "" : "\n") + where.note;
+    return text;
+}
+
+Engine::Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
+Engine::~Engine() = default;
+
+// What a kept preparation holds between runs: the compiled programs and where
+// their values go. They point into the store's arrays, which must stay the ones
+// they were compiled against (the fingerprint).
+struct Engine::Prepared {
+    std::vector<const double*> fingerprint;
+    std::vector<std::uint32_t> entryGroup;
+    std::unordered_map<std::string, std::unique_ptr<CompiledExpression>> programs;
+    std::vector<const CompiledExpression*> paramProgram, stateProgram, entryProgram;
+    CompiledSequence sequence;
+    std::vector<std::vector<double*>> targets;
+    std::vector<std::uint32_t> handedOver;
+    std::uint32_t compiledFormulas = 0, literalFormulas = 0;
+};
+
+namespace {
+
+std::vector<const double*> storeFingerprint(const ModelStore& s) {
+    std::vector<const double*> f;
+    f.push_back(s.paramvalue ? s.paramvalue->data() : nullptr);
+    f.push_back(s.time ? s.time->data() : nullptr);
+    f.push_back(reinterpret_cast<const double*>(static_cast<std::uintptr_t>(s.ntime)));
+    // The programs write values back in the arithmetic they were compiled for.
+    f.push_back(reinterpret_cast<const double*>(static_cast<std::uintptr_t>(s.arithmetic)));
+    for (const AofTRealArray* a : {&s.statevalue, &s.ratevalue, &s.varparamvalue, &s.LFValue})
+        for (const auto& row : *a) f.push_back(row ? row->data() : nullptr);
+    return f;
+}
+
+}  // namespace
+
+void Engine::keepPreparation(bool on) {
+    keepPreparation_ = on;
+    if (!on) prepared_.reset();
+}
+
+std::uint32_t Engine::sourceLine(const std::string& name) const {
+    for (const auto& [n, line] : sourceLines_)
+        if (n == name) return line;
+    return 0;
+}
+
+void Engine::locate(EngineError& error) const {
+    if (error.where.line != 0 || error.where.element.empty()) return;
+    if (const std::uint32_t line = sourceLine(error.where.element); line != 0 && line <= sourceText_.size()) {
+        error.where.line = line;
+        error.where.lineText = sourceText_[line - 1];
+    }
+}
+
+ErrorLocation Engine::currentLocation() const {
+    ErrorLocation where;
+    const std::size_t k = evaluatingIndex_;
+    auto named = [&](const ArrayOfStr& names, const ArrayOfStr& formulas) {
+        if (k < names.size()) where.element = names[k];
+        if (k < formulas.size()) where.formula = formulas[k];
+    };
+    switch (evaluating_) {
+        case 1: named(s_.paramname, s_.paramex); break;
+        case 2: named(s_.statename, s_.stateex); break;
+        case 3: named(s_.varratename, s_.varrateex); break;
+        case 4:
+            named(s_.statename, s_.rateex);
+            if (k < s_.ratename.size()) where.formula = s_.ratename[k] + "*timestep+" + where.element;
+            break;
+        default: return where;
+    }
+    where.atStep = true;
+    where.step = s_.runstep;
+    if (s_.time && s_.runstep < s_.time->size()) where.time = (*s_.time)[s_.runstep];
+    if (const std::uint32_t line = sourceLine(where.element); line != 0 && line <= sourceText_.size()) {
+        where.line = line;
+        where.lineText = sourceText_[line - 1];
+    }
+    return where;
+}
+
+void Engine::fail(const std::string& message, ErrorLocation where) {
+    lastError_ = EngineError{message, std::move(where)};
+    host_.showError(*lastError_);
     host_.setBusyCursor(false);
     s_.exitRUN = true;
     s_.SFBusy = false;
     host_.setDrawGraphEnabled(false);
     s_.finalizearrays();
+    prepared_.reset();
     if (s_.sensisimulating) {
         s_.BFBusy = false;
         s_.sensisimulating = false;
@@ -356,6 +520,8 @@ void Engine::evaluationFailed(const std::string& message) {
     host_.setSpinEditsEnabled(true);
     host_.setOperationText("");
 }
+
+void Engine::evaluationFailed(const std::string& message) { fail(message, currentLocation()); }
 
 void Engine::runFailed(const std::string& message) { evaluationFailed(message); }
 
@@ -374,7 +540,9 @@ bool Engine::orderEvaluation() {
     try {
         mentions = mentionLists(s_.varratename, s_.varrateex);
     } catch (const TooManyMentions&) {
-        evaluationFailed(kModelFileError);
+        ErrorLocation where;
+        where.note = "the formulas name one another too often to be ordered";
+        fail(kModelFileError, where);
         return false;
     }
 
@@ -383,7 +551,14 @@ bool Engine::orderEvaluation() {
     if (!cycle.empty()) {
         std::string text = kCircularDefinition;
         for (std::size_t k = 0; k < cycle.size(); ++k) text += (k ? " -> " : "") + s_.varratename[cycle[k]];
-        evaluationFailed(text);
+        ErrorLocation where;
+        where.element = s_.varratename[cycle.front()];
+        where.formula = s_.varrateex[cycle.front()];
+        if (const std::uint32_t line = sourceLine(where.element); line != 0 && line <= sourceText_.size()) {
+            where.line = line;
+            where.lineText = sourceText_[line - 1];
+        }
+        fail(text, where);
         return false;
     }
 
@@ -409,24 +584,16 @@ bool Engine::evaluateLiteral(const std::string& expression, double& value) {
 void Engine::tinhtoanmohinh() {
     const auto started = std::chrono::steady_clock::now();
     stats_ = RunStats{};
+    lastError_.reset();
+    evaluating_ = 0;
     runSteps();
+    evaluating_ = 0;
     stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-void Engine::runSteps() {
-    s_.SFBusy = true;
-    host_.setSpinEditsEnabled(false);
-    host_.setBusyCursor(true);
-    host_.setOperationText("Simulation calculation...");
-    host_.processMessages();
-
-    auto normalEnd = [&] {
-        host_.setOperationText("");
-        s_.SFBusy = false;
-        host_.setSpinEditsEnabled(true);
-        host_.setBusyCursor(false);
-    };
-
+// The evaluation order, the step count check and the programs: everything a
+// run needs before its first step. False when the run ended there.
+bool Engine::prepareRun() {
     s_.varratename.clear();
     s_.varrateex.clear();
     for (std::size_t k = 1; k <= s_.nv; ++k) {
@@ -437,20 +604,24 @@ void Engine::runSteps() {
         s_.varratename.push_back(s_.ratename[k]);
         s_.varrateex.push_back(s_.rateex[k]);
     }
-    if (!orderEvaluation()) return;
+    if (!orderEvaluation()) return false;
 
     if (s_.timestep == 0) {
         host_.showMessage(kDivisionByZero);
-        normalEnd();
-        return;
+        host_.setOperationText("");
+        s_.SFBusy = false;
+        host_.setSpinEditsEnabled(true);
+        host_.setBusyCursor(false);
+        return false;
     }
     const auto steps = stepCount(s_.starttime, s_.endtime, s_.timestep);
     if (!steps || !s_.time || *steps + 1 > s_.time->size()) {
         runFailed(kExpressionError);
-        return;
+        return false;
     }
     s_.ntime = static_cast<std::uint32_t>(*steps);
 
+    auto p = std::make_unique<Prepared>();
     // Entries with the same formula text all receive each evaluation of it:
     // one list of those elements per distinct text, shared by its entries.
     std::unordered_map<std::string, std::uint32_t> formulaGroup;
@@ -469,38 +640,75 @@ void Engine::runSteps() {
         sameFormula_[g].push_back(-static_cast<std::int32_t>(k));
     }
     const std::size_t entries = s_.varrateex.size();
-    std::vector<std::uint32_t> entryGroup(entries);
-    for (std::size_t e = 0; e < entries; ++e) entryGroup[e] = groupOf(s_.varrateex[e]);
+    p->entryGroup.resize(entries);
+    for (std::size_t e = 0; e < entries; ++e) p->entryGroup[e] = groupOf(s_.varrateex[e]);
     names_.build(s_);
 
     // One program per distinct formula text; none where the literal evaluator
     // keeps the formula (or when it is chosen for the whole run).
-    std::unordered_map<std::string, std::unique_ptr<CompiledExpression>> programs;
     auto programFor = [&](const std::string& text) -> const CompiledExpression* {
         if (evaluator_ != EvaluatorKind::Compiled) return nullptr;
-        auto [it, inserted] = programs.try_emplace(text);
+        auto [it, inserted] = p->programs.try_emplace(text);
         if (inserted) {
             it->second = compileExpression(text, s_, names_);
-            ++(it->second ? stats_.compiledFormulas : stats_.literalFormulas);
+            ++(it->second ? p->compiledFormulas : p->literalFormulas);
         }
         return it->second.get();
     };
-    std::vector<const CompiledExpression*> paramProgram(s_.np + 1u), stateProgram(s_.ns + 1u), entryProgram(entries);
-    for (std::size_t k = 1; k <= s_.np; ++k) paramProgram[k] = programFor(s_.paramex[k]);
-    for (std::size_t k = 1; k <= s_.ns; ++k) stateProgram[k] = programFor(s_.stateex[k]);
-    for (std::size_t e = 0; e < entries; ++e) entryProgram[e] = programFor(s_.varrateex[e]);
+    p->paramProgram.assign(s_.np + 1u, nullptr);
+    p->stateProgram.assign(s_.ns + 1u, nullptr);
+    p->entryProgram.assign(entries, nullptr);
+    for (std::size_t k = 1; k <= s_.np; ++k) p->paramProgram[k] = programFor(s_.paramex[k]);
+    for (std::size_t k = 1; k <= s_.ns; ++k) p->stateProgram[k] = programFor(s_.stateex[k]);
+    for (std::size_t e = 0; e < entries; ++e) p->entryProgram[e] = programFor(s_.varrateex[e]);
 
     // The evaluation order as one program; where an entry's value goes is
     // resolved once. Entries without a program stop it for the literal evaluator.
-    CompiledSequence sequence;
-    std::vector<std::vector<double*>> targets(sameFormula_.size());
+    p->targets.resize(sameFormula_.size());
     std::vector<std::size_t> targetList(sameFormula_.size());
     for (std::size_t g = 0; g < sameFormula_.size(); ++g) {
         for (const std::int32_t target : sameFormula_[g])
-            targets[g].push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
-        targetList[g] = sequence.addTargets(targets[g]);
+            p->targets[g].push_back(target > 0 ? s_.varparamvalue[target]->data() : s_.ratevalue[-target]->data());
+        targetList[g] = p->sequence.addTargets(p->targets[g]);
     }
-    for (std::size_t e = 0; e < entries; ++e) sequence.add(entryProgram[e], targetList[entryGroup[e]]);
+    for (std::size_t e = 0; e < entries; ++e) p->sequence.add(p->entryProgram[e], targetList[p->entryGroup[e]]);
+    p->handedOver.assign(entries, 0);
+    p->fingerprint = storeFingerprint(s_);
+    prepared_ = std::move(p);
+    return true;
+}
+
+void Engine::runSteps() {
+    s_.SFBusy = true;
+    s_.runstep = 0;  // the host may show how far the run has come from here on
+    host_.setSpinEditsEnabled(false);
+    host_.setBusyCursor(true);
+    host_.setOperationText("Simulation calculation...");
+    host_.processMessages();
+
+    auto normalEnd = [&] {
+        host_.setOperationText("");
+        s_.SFBusy = false;
+        host_.setSpinEditsEnabled(true);
+        host_.setBusyCursor(false);
+    };
+
+    const bool reuse = keepPreparation_ && prepared_ && prepared_->fingerprint == storeFingerprint(s_);
+    if (!reuse) {
+        prepared_.reset();
+        if (!prepareRun()) return;
+    }
+    Prepared& p = *prepared_;
+    stats_.compiledFormulas = p.compiledFormulas;
+    stats_.literalFormulas = p.literalFormulas;
+    const std::size_t entries = s_.varrateex.size();
+
+    // Values that replace expressions at step 0 (a multi-run analysis).
+    std::vector<const StartValue*> paramStart(s_.np + 1u, nullptr), stateStart(s_.ns + 1u, nullptr);
+    for (const StartValue& v : startValues_) {
+        auto& slot = v.state ? stateStart : paramStart;
+        if (v.index >= 1 && v.index < slot.size()) slot[v.index] = &v;
+    }
 
     // A compiled program that meets a value it cannot write identically hands
     // that one evaluation to the literal evaluator. `sendstr` ends as the literal
@@ -526,11 +734,15 @@ void Engine::runSteps() {
         return true;
     };
     constexpr std::uint32_t kHandOversBeforeLiteral = 16;
-    std::vector<std::uint32_t> handedOver(entries, 0);
     // Evaluations clear exitRUN first; a compiled one that goes through leaves it so.
     if (s_.np + s_.ns + entries > 0) s_.exitRUN = false;
 
     const std::uint64_t perStep = 2u * s_.ns + s_.nv;
+    std::vector<double*> stateValues(s_.ns + 1u), rateValues(s_.ns + 1u);
+    for (std::size_t k = 1; k <= s_.ns; ++k) {
+        stateValues[k] = s_.statevalue[k]->data();
+        rateValues[k] = s_.ratevalue[k]->data();
+    }
     for (std::uint64_t s = 0; s <= s_.ntime; ++s) {
         host_.processMessages();
         const double t = static_cast<double>(s) * s_.timestep + s_.starttime;
@@ -538,41 +750,57 @@ void Engine::runSteps() {
         s_.runstep = static_cast<std::uint32_t>(s);
         (*s_.runstepvalue)[s] = static_cast<double>(s);
         if (s == 0) {
-            for (std::size_t k = 1; k <= s_.np; ++k)
-                if (!evaluate(paramProgram[k], s_.paramex[k], (*s_.paramvalue)[k])) return;
-            for (std::size_t k = 1; k <= s_.ns; ++k)
-                if (!evaluate(stateProgram[k], s_.stateex[k], (*s_.statevalue[k])[0])) return;
+            evaluating_ = 1;
+            for (std::size_t k = 1; k <= s_.np; ++k) {
+                evaluatingIndex_ = k;
+                if (paramStart[k])
+                    (*s_.paramvalue)[k] = paramStart[k]->value;
+                else if (!evaluate(p.paramProgram[k], s_.paramex[k], (*s_.paramvalue)[k]))
+                    return;
+            }
+            evaluating_ = 2;
+            for (std::size_t k = 1; k <= s_.ns; ++k) {
+                evaluatingIndex_ = k;
+                if (stateStart[k])
+                    (*s_.statevalue[k])[0] = stateStart[k]->value;
+                else if (!evaluate(p.stateProgram[k], s_.stateex[k], (*s_.statevalue[k])[0]))
+                    return;
+            }
             stats_.evaluations += s_.np + s_.ns;
             stats_.elementSteps += s_.np;
         } else {
             for (std::size_t k = 1; k <= s_.ns; ++k) {
-                auto& v = *s_.statevalue[k];
-                const double next = (*s_.ratevalue[k])[s - 1] * s_.timestep + v[s - 1];
+                double* v = stateValues[k];
+                const double next = rateValues[k][s - 1] * s_.timestep + v[s - 1];
                 if (!std::isfinite(next)) {
                     if (lastCompiled) s_.sendstr = *lastCompiled;
+                    evaluating_ = 4;
+                    evaluatingIndex_ = k;
                     runFailed(kExpressionError);
                     return;
                 }
                 v[s] = next;
             }
         }
+        evaluating_ = 3;
         for (std::size_t e = 0; e < entries;) {
             std::size_t at = e;
             const char* message = nullptr;
-            const EvalStatus status = sequence.run(static_cast<std::uint32_t>(s), e, at, message);
+            const EvalStatus status = p.sequence.run(static_cast<std::uint32_t>(s), e, at, message);
             if (status == EvalStatus::Ok) {
                 lastCompiled = &s_.varrateex[entries - 1];
                 break;
             }
+            evaluatingIndex_ = at;
             // A formula whose values keep taking the exponent form stays with
             // the literal evaluator for the rest of the run.
-            if (status == EvalStatus::Bail && entryProgram[at] && ++handedOver[at] == kHandOversBeforeLiteral) {
-                entryProgram[at] = nullptr;
-                sequence.leaveToLiteral(at);
+            if (status == EvalStatus::Bail && p.entryProgram[at] && ++p.handedOver[at] == kHandOversBeforeLiteral) {
+                p.entryProgram[at] = nullptr;
+                p.sequence.leaveToLiteral(at);
             }
             double value = 0;
             if (!orElse(status, message, s_.varrateex[at], value)) return;
-            for (double* target : targets[entryGroup[at]]) target[s] = value;
+            for (double* target : p.targets[p.entryGroup[at]]) target[s] = value;
             e = at + 1;
         }
         stats_.evaluations += entries;
@@ -585,6 +813,7 @@ void Engine::runSteps() {
         }
     }
     if (lastCompiled) s_.sendstr = *lastCompiled;
+    if (!keepPreparation_) prepared_.reset();
     normalEnd();
 }
 

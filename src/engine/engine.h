@@ -64,6 +64,42 @@ bool mentionsname(const std::string& name, const std::string& expression);
 // (the default) compiles each formula once per run.
 enum class EvaluatorKind { Literal, Compiled };
 
+// Where a failure happened, beside its message: the model text line for a
+// reader failure; the element, its formula, the step and its time for a
+// failure during a run (and the element's line when the model came from text).
+struct ErrorLocation {
+    std::uint32_t line = 0;  // 1-based line of the model text; 0 when unknown
+    std::string lineText;    // that line as written
+    std::string element;     // the element being computed
+    std::string formula;
+    bool atStep = false;
+    std::uint32_t step = 0;
+    double time = 0;
+    std::string note;  // what is wrong there when the message does not say it
+};
+
+// A failure as data: the message the user is shown, unchanged, and its location.
+struct EngineError {
+    std::string message;
+    ErrorLocation where;
+    bool located() const { return where.line != 0 || !where.element.empty(); }
+    // The location in words, "" when there is none: "line 7: [*]k=1/" or
+    // "element 'x' at step 3 (time 1.5): a/b" (the line follows when known).
+    std::string detail() const;
+};
+
+// A name used in a formula that names no element, no reserved name, no
+// function and no word of the language.
+struct UnknownName {
+    std::string name;
+    std::string element;  // whose formula (or initial value) uses it
+    std::uint32_t line = 0;  // the element's model text line, when known
+    std::string text() const { return "unknown name '" + name + "' in the formula of '" + element + "'"; }
+};
+// Every unknown name of the store's model, in the order of the elements
+// (constants, intermediates, states with their rates), each once per element.
+std::vector<UnknownName> unknownNames(const ModelStore& store);
+
 // Figures of the last run (tinhtoanmohinh), for --stats and the benchmarks.
 struct RunStats {
     double seconds = 0;                // the run itself: no reading, no output
@@ -76,7 +112,7 @@ struct RunStats {
 
 class Engine {
 public:
-    Engine(ModelStore& store, EngineHost& host) : s_(store), host_(host) {}
+    Engine(ModelStore& store, EngineHost& host);
 
     ModelStore& store() { return s_; }
     // The caller's side: whoever runs the engine shows its messages there too.
@@ -100,6 +136,39 @@ public:
     EvaluatorKind evaluator() const { return evaluator_; }
     const RunStats& lastRunStats() const { return stats_; }
 
+    // The last failure of a read or a run (message and location); cleared when
+    // a read or a run begins.
+    const std::optional<EngineError>& lastError() const { return lastError_; }
+    // Forgets which text lines the elements came from (a model filled from elsewhere).
+    void clearSourceLines() {
+        sourceLines_.clear();
+        sourceText_ = ModelLines();
+    }
+    void clearLastError() { lastError_.reset(); }
+    // A failure found by whoever fills the store (a scheme run): kept as the
+    // last error and shown through the host.
+    void reportError(EngineError error) {
+        lastError_ = std::move(error);
+        host_.showError(*lastError_);
+    }
+    // Adds the model text line of the error's element, when this engine read
+    // the model from text (a failure met by another engine on a copy of it).
+    void locate(EngineError& error) const;
+
+    // Values that replace the expressions of constants and the initial values
+    // of states (1-based indexes into the store) at step 0 of every later run;
+    // for the runs of a multi-run analysis.
+    struct StartValue {
+        bool state = false;
+        std::uint32_t index = 0;
+        double value = 0;
+    };
+    void setStartValues(std::vector<StartValue> values) { startValues_ = std::move(values); }
+    // Keeps the evaluation order and the compiled programs from one run to the
+    // next. Only for a store whose names, formulas and array sizes stay the
+    // same between the runs.
+    void keepPreparation(bool on);
+
     // Rebuilds the name table after names change outside a run.
     void prepareNames() { names_.build(s_); }
     const NameTable& names() const { return names_; }
@@ -109,9 +178,13 @@ public:
 
 private:
     void readLines(ModelLines lines);
-    void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0);
+    void readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0, ErrorLocation where);
     bool orderEvaluation();
     void runFailed(const std::string& message);
+    void fail(const std::string& message, ErrorLocation where);
+    ErrorLocation currentLocation() const;
+    std::uint32_t sourceLine(const std::string& name) const;
+    bool prepareRun();
     bool evaluateLiteral(const std::string& expression, double& value);
     void runSteps();
 
@@ -123,6 +196,24 @@ private:
     std::vector<std::vector<std::int32_t>> sameFormula_;
     EvaluatorKind evaluator_ = EvaluatorKind::Compiled;
     RunStats stats_;
+    std::optional<EngineError> lastError_;
+    // Model text lines by element name (first definition), from the last read.
+    std::vector<std::pair<std::string, std::uint32_t>> sourceLines_;
+    // The lines as written: the reader puts each into the normal form as it
+    // goes, so a large model is not held twice.
+    ModelLines sourceText_;
+    // What is being evaluated, for the location of a failure: 0 none, 1 a
+    // constant, 2 a state's initial value, 3 an entry of the evaluation order,
+    // 4 a state's Euler step; with its index.
+    int evaluating_ = 0;
+    std::size_t evaluatingIndex_ = 0;
+    std::vector<StartValue> startValues_;
+    bool keepPreparation_ = false;
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
+
+public:
+    ~Engine();
 };
 
 }  // namespace quelta::engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/functions.h"
 #include "engine/number_text.h"
 
 namespace quelta::engine {
@@ -56,70 +57,15 @@ std::string normalForm(std::string_view text) {
 }
 
 double functionValue(std::string_view name, double x) {
+    const Function* f = findFunction(name);
     double r = 0;
-    if (name == "abs") {
-        r = std::fabs(x);
-    } else if (name == "arccos" || name == "arcsin") {
-        const double d = 1 - x * x;
-        if (d < 0) fail(kFunctionError);
-        const double root = std::sqrt(d);
-        if (name == "arccos") {
-            if (x == 0) fail(kFunctionError);
-            r = std::atan(root / x);
-        } else {
-            if (root == 0) fail(kFunctionError);
-            r = std::atan(x / root);
-        }
-    } else if (name == "arctan") {
-        r = std::atan(x);
-    } else if (name == "cos") {
-        r = std::cos(x);
-    } else if (name == "cotg") {
-        const double s = std::sin(x);
-        if (s == 0) fail(kFunctionError);
-        r = std::cos(x) / s;
-    } else if (name == "exp") {
-        r = std::exp(x);
-    } else if (name == "int") {
-        r = std::trunc(x);
-    } else if (name == "ln" || name == "log") {
-        if (x <= 0) fail(kFunctionError);
-        r = name == "ln" ? std::log(x) : std::log(x) / std::log(10.0);
-    } else if (name == "sin") {
-        r = std::sin(x);
-    } else if (name == "sqr") {
-        r = x * x;
-    } else if (name == "sqrt") {
-        if (x < 0) fail(kFunctionError);
-        r = std::sqrt(x);
-    } else if (name == "tg") {
-        const double c = std::cos(x);
-        if (c == 0) fail(kFunctionError);
-        r = std::sin(x) / c;
-    } else if (name == "trunc") {
-        if (!(std::fabs(x) < 0x1p63)) fail(kFunctionError);
-        r = static_cast<double>(static_cast<std::int64_t>(x));
-    } else {
-        fail(kFunctionError);
-    }
-    if (!std::isfinite(r)) fail(kFunctionError);
+    if (!f || !f->value(x, r)) fail(kFunctionError);
     return r;
 }
 
 std::string_view functionBefore(std::string_view text, std::size_t p) {
-    static constexpr std::array<std::string_view, 15> names{
-        "abs", "arccos", "arcsin", "arctan", "cos", "cotg", "exp", "int",
-        "ln",  "log",    "sin",    "sqr",    "sqrt", "tg", "trunc"};
-    auto endsWith = [&](std::string_view n) {
-        return p >= n.size() && text.substr(p - n.size(), n.size()) == n;
-    };
-    for (const std::string_view n : names) {
-        if (!endsWith(n)) continue;
-        if ((n == "sin" || n == "cos") && p >= 6 && text.substr(p - 6, 3) == "arc") continue;
-        if (n == "tg" && p >= 4 && text.substr(p - 4, 2) == "co") continue;
-        return n;
-    }
-    return {};
+    const int f = functionEndingAt(text, p);
+    return f < 0 ? std::string_view() : kFunctions[static_cast<std::size_t>(f)].name;
 }
 
 bool LiteralEvaluator::applyfunction(std::size_t p, std::string& text, double x) const {

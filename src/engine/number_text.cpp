@@ -1,5 +1,6 @@
 #include "engine/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -247,11 +248,75 @@ std::string formatGeneral(double v, int precision, int expDigits, NumberFormat f
     return std::string(buf, formatGeneralChars(v, precision, expDigits, fmt, buf));
 }
 
+namespace {
+
+std::size_t decimalDigits(std::uint64_t n) {
+    std::size_t d = 1;
+    while (n >= 10) n /= 10, ++d;
+    return d;
+}
+
+// The shortest text of a value that is a whole number of ten-thousandths
+// (what four-decimal arithmetic writes back) with at most 15 digits, in the
+// very form std::to_chars gives: those digits are its only decimal of at most
+// 15 significant digits (such decimals read as distinct doubles), so they are
+// the shortest; fixed or exponent notation, whichever is shorter, fixed on a
+// tie. 0 when the value is not of that kind.
+std::size_t tenThousandthsChars(double v, char* out) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e11)) return 0;
+    const double n = std::nearbyint(a * 1e4);
+    if (n / 1e4 != a) return 0;
+    std::uint64_t m = static_cast<std::uint64_t>(n);
+    int q = -4;  // the power of ten of m's last digit
+    while (m % 10 == 0) m /= 10, ++q;
+    char digits[20];
+    const int count = static_cast<int>(decimalDigits(m));
+    for (int i = count - 1; i >= 0; --i, m /= 10) digits[i] = static_cast<char>('0' + m % 10);
+    const int e = count - 1 + q;  // the power of ten of the leading digit
+    const int fixedLength = q >= 0 ? count + q : e >= 0 ? count + 1 : count + 1 - e;
+    const int eDigits = std::abs(e) >= 100 ? 3 : 2;
+    const int sciLength = count + (count > 1 ? 1 : 0) + 2 + eDigits;
+    char* p = out;
+    if (v < 0) *p++ = '-';
+    if (fixedLength <= sciLength) {
+        if (q >= 0) {
+            p = std::copy(digits, digits + count, p);
+            p = std::fill_n(p, q, '0');
+        } else if (e >= 0) {
+            p = std::copy(digits, digits + e + 1, p);
+            *p++ = '.';
+            p = std::copy(digits + e + 1, digits + count, p);
+        } else {
+            *p++ = '0';
+            *p++ = '.';
+            p = std::fill_n(p, -e - 1, '0');
+            p = std::copy(digits, digits + count, p);
+        }
+    } else {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            p = std::copy(digits + 1, digits + count, p);
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        int x = std::abs(e);
+        if (eDigits == 3) *p++ = static_cast<char>('0' + x / 100), x %= 100;
+        *p++ = static_cast<char>('0' + x / 10);
+        *p++ = static_cast<char>('0' + x % 10);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
 std::size_t shortestRoundTripChars(double v, char* out) {
     if (v == 0) {
         *out = '0';
         return 1;
     }
+    if (const std::size_t n = tenThousandthsChars(v, out)) return n;
     return static_cast<std::size_t>(std::to_chars(out, out + kShortestMax, v).ptr - out);
 }
 

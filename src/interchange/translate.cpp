@@ -360,6 +360,8 @@ ExprPtr Translator::applyTable(const GraphicalFunction& gfIn, ExprPtr input, con
 }
 
 ExprPtr Translator::rewrite(const ExprPtr& e) {
+    // A damaged file can leave a variable or an operand without an equation.
+    if (!e) refuse("empty equation", "a value is missing");
     switch (e->kind) {
         case Kind::Number: return e;
         case Kind::Name: return rewriteName(e->text);

@@ -79,6 +79,9 @@ public:
     virtual void spinChanged(int spin, int value) { (void)spin, (void)value; }
     // A failing evaluation during a sensitivity analysis.
     virtual void sensitivityFailed() {}
+    // The line (from 1) of the window's file brought into view with the
+    // cursor at its start: where a model's mistake is.
+    virtual void showLine(int line) { (void)line; }
     // Whether the drawing-speed bar acts on this window (enabled while it shows the size boxes).
     virtual bool usesDrawingSpeed() const { return false; }
 

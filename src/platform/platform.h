@@ -35,6 +35,12 @@ public:
     virtual ~Platform() = default;
 
     virtual void message(const QString& text) = 0;  // box with OK
+    // A box with OK that shows the message, then where it happened; the
+    // message stays the first line. Without a detail, message(text).
+    virtual void message(const QString& text, const QString& detail) {
+        (void)detail;
+        message(text);
+    }
     virtual QMessageBox::StandardButton question(const QString& text, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::Icon icon) = 0;
     // Every modal dialog of ours; the dialog's result code.

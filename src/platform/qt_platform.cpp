@@ -53,6 +53,14 @@ void QtPlatform::message(const QString& text) {
     box.exec();
 }
 
+void QtPlatform::message(const QString& text, const QString& detail) {
+    if (detail.isEmpty()) return message(text);
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    dialogParent());
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 QMessageBox::StandardButton QtPlatform::question(const QString& text, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::Icon icon) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, dialogParent());

@@ -11,6 +11,7 @@ public:
     QtPlatform();
 
     void message(const QString& text) override;
+    void message(const QString& text, const QString& detail) override;
     QMessageBox::StandardButton question(const QString& text, QMessageBox::StandardButtons buttons,
                                          QMessageBox::Icon icon) override;
     int exec(QDialog& dialog) override;

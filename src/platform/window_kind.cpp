@@ -42,6 +42,12 @@ const ChildWindowKind* ChildWindowRegistry::takingRunResults() const {
     return nullptr;
 }
 
+const ChildWindowKind* ChildWindowRegistry::showingModelMistakes() const {
+    for (const auto& k : kinds_)
+        if (k.showsModelMistakes) return &k;
+    return nullptr;
+}
+
 std::vector<FileFilter> ChildWindowRegistry::allFilters(const std::vector<FileFilter>& extra) const {
     std::vector<FileFilter> all = extra;
     for (const auto& k : kinds_) all.insert(all.end(), k.filters.begin(), k.filters.end());

@@ -72,6 +72,8 @@ struct ResultsFile {
     bool askBeforeReplacing = true;  // false: the Run command asked already
 };
 
+// An entry without `create` brings commands only (a feature with no window of
+// its own, such as the multi-run analysis).
 struct ChildWindowKind {
     QString kind;  // the word ChildWindow::kind() returns
     std::function<ChildWindow*(MainWindowServices&)> create;
@@ -96,6 +98,9 @@ struct ChildWindowKind {
     std::vector<KindCommand> commands;
     // The results transfer of a finished run (storedata); one kind takes it.
     std::function<void(MainWindowServices&, const ResultsFile&)> takeRunResults;
+    // A failed run's model file is shown in a window of this kind, at the
+    // line of the mistake (ChildWindow::showLine); one kind does it.
+    bool showsModelMistakes = false;
 };
 
 class ChildWindowRegistry {
@@ -109,6 +114,7 @@ public:
     const ChildWindowKind* forOpenExtension(const QString& lowerExtension) const;
     const ChildWindowKind* forCommandLineExtension(const QString& lowerExtension) const;
     const ChildWindowKind* takingRunResults() const;
+    const ChildWindowKind* showingModelMistakes() const;
 
     // The shared file-type list of the kinds and `extra` (the main window's
     // own entries), ordered by type; the save dialog's texts with `forSave`.

@@ -1,6 +1,7 @@
 #include "scheme/element_edit.h"
 
 #include "engine/engine.h"
+#include "engine/functions.h"
 #include "engine/literal_evaluator.h"
 
 namespace quelta::scheme {
@@ -35,20 +36,22 @@ bool sameName(const Scheme& s, const std::string& candidate, std::int32_t ESTT, 
 
 std::vector<std::string> functionList() {
     std::vector<std::string> entries;
-    std::string entry;
-    for (const char* p = kFunctionListText; *p; ++p) {
-        if (*p == ',') {
-            entries.push_back(entry);
-            entry.clear();
-        } else {
-            entry += *p;
-        }
-    }
-    if (!entry.empty()) entries.push_back(entry);
+    for (const engine::Function& f : engine::kFunctions) entries.emplace_back(f.label);
     return entries;
 }
 
-std::string functionInsertText(const std::string& entry) { return (entry == "Lg" ? "log" : entry) + "()"; }
+// The entry as typed into the formula; a label that is not the function's name
+// ("Lg") gives the name.
+std::string functionInsertText(const std::string& entry) {
+    for (const engine::Function& f : engine::kFunctions) {
+        if (f.label != entry) continue;
+        std::string lowered(entry);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (lowered != f.name) return std::string(f.name) + "()";
+    }
+    return entry + "()";
+}
 
 std::string influenceLine(const TElement& e) { return e.VarName + "[" + e.Name + "]"; }
 

@@ -18,8 +18,7 @@ inline constexpr const char* kDataError = "Data error!";
 inline constexpr const char* kSameVariableName = "The variable name is the same like: ";
 inline constexpr const char* kSameElementName = "The element name is the same like: ";
 
-// The function list of the formula dialogs, split at each ",".
-inline constexpr const char* kFunctionListText = "Abs,Arccos,Arcsin,Arctan,Cos,Cotg,Exp,Int,Lg,Ln,Sin,Sqr,Sqrt,Tg,Trunc,";
+// The function list of the formula dialogs: the labels of the engine's function table.
 std::vector<std::string> functionList();
 // What an entry of the function list inserts: its text and "()"; Lg inserts log().
 std::string functionInsertText(const std::string& entry);

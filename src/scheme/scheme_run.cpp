@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/listed_lookup.h"
+#include "engine/literal_evaluator.h"
 #include "scheme/model_export.h"
 
 namespace quelta::scheme {
@@ -33,7 +34,8 @@ Counts countKinds(const Scheme& s) {
 
 std::string notValidNumberMessage(const std::string& text) { return "'" + text + "' is not a valid number"; }
 
-bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message) {
+bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message,
+                         std::int32_t* failed) {
     const Counts c = countKinds(s);
     store.np = static_cast<std::uint16_t>(c.np);
     store.nLF = static_cast<std::uint16_t>(c.nLF);
@@ -50,6 +52,7 @@ bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::Num
     std::size_t p = 0, lf = 0, v = 0, st = 0;
     for (std::size_t i = 0; i < s.Elements.size(); ++i) {
         const TElement& e = s.Elements[i];
+        if (failed) *failed = static_cast<std::int32_t>(i);
         switch (e.kind()) {
             case ElementKind::Constant:
                 ++p;
@@ -92,10 +95,23 @@ bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::Num
     return true;
 }
 
+std::int32_t elementOfStoreName(const Scheme& s, const std::string& name) {
+    const std::string wanted = engine::normalForm(name);
+    for (std::size_t i = 0; i < s.Elements.size(); ++i) {
+        const std::string var = engine::normalForm(s.Elements[i].VarName);
+        if (var.empty()) continue;
+        if (var == wanted || engine::normalForm("ChangeRateOf_" + s.Elements[i].VarName) == wanted)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
 bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startText, const std::string& endText,
                const std::string& stepText, engine::NumberFormat fmt) {
     engine::ModelStore& store = eng.store();
     engine::EngineHost& host = eng.host();
+    eng.clearLastError();
+    eng.clearSourceLines();
     if (!s.SchemaGood) {
         host.showMessage(kSchemeNotComplete);
         return false;
@@ -135,8 +151,15 @@ bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startTex
 
     if (store.run) store.finalizearrays();
     std::string message;
-    if (!fillStoreFromScheme(s, store, fmt, message)) {
-        host.showMessage(message);
+    std::int32_t failed = -1;
+    if (!fillStoreFromScheme(s, store, fmt, message, &failed)) {
+        engine::EngineError error{message, {}};
+        if (failed >= 0) {
+            const TElement& e = s.Elements[static_cast<std::size_t>(failed)];
+            error.where.element = e.VarName;
+            error.where.formula = e.kind() == ElementKind::Listed ? listedExpression(e, fmt) : e.InitialValue;
+        }
+        eng.reportError(std::move(error));
         store.finalizearrays();
         return false;
     }

@@ -25,7 +25,14 @@ std::string notValidNumberMessage(const std::string& text);
 // every listed element's value at every step. On a value that is not a number
 // (or two points with the same time that must be interpolated) returns false
 // with the message; the store is then partly filled.
-bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message);
+// `failed` (when given) receives the index of the element that could not be filled.
+bool fillStoreFromScheme(const Scheme& s, engine::ModelStore& store, engine::NumberFormat fmt, std::string& message,
+                         std::int32_t* failed = nullptr);
+
+// The element a name of the model store stands for: its variable name, or the
+// name of its change rate ("ChangeRateOf_" and the variable name), in normal
+// form; -1 when none.
+std::int32_t elementOfStoreName(const Scheme& s, const std::string& name);
 
 // RunschemaClick after the readiness test and the time frame dialog: the
 // three texts of TSetTime. Messages go to the engine's host. True when the run and the results transfer went through: `run`

@@ -401,7 +401,7 @@ ChildWindow* tsimform::activechild() {
 
 ChildWindow* tsimform::createChild(const QString& kind) {
     const auto* k = kinds_.byKind(kind);
-    if (!k) return nullptr;
+    if (!k || !k->create) return nullptr;
     ChildWindow* w = k->create(*this);
     showChild(w);
     return w;
@@ -484,11 +484,59 @@ QString tsimform::helpDocumentPath() const { return RootPath + QStringLiteral("/
 
 void tsimform::showMessage(const std::string& text) { platform().message(QString::fromStdString(text)); }
 
-void tsimform::setOperationText(const std::string& text) {
-    setStatusText(kOperationPanel, QString::fromStdString(text));
+void tsimform::showError(const engine::EngineError& error) {
+    platform().message(QString::fromStdString(error.message), QString::fromStdString(error.detail()));
 }
 
-void tsimform::processMessages() { platform().processEvents(); }
+void tsimform::reportUnknownNames(const std::vector<engine::UnknownName>& names) {
+    QStringList lines;
+    for (const auto& n : names) lines << QString::fromStdString(n.text());
+    platform().message(lines.join(QLatin1Char('\n')));
+}
+
+void tsimform::showMistakeLine(const QString& modelFile) {
+    const auto& error = engine_.lastError();
+    if (!error || error->where.line == 0) return;
+    const platform::ChildWindowKind* kind = kinds_.showingModelMistakes();
+    if (!kind) return;
+    const QString wanted = QFileInfo(modelFile).absoluteFilePath();
+    ChildWindow* window = nullptr;
+    for (ChildWindow* w : childWindows())
+        if (w->kind() == kind->kind && !w->filePath().isEmpty() &&
+            QFileInfo(w->filePath()).absoluteFilePath() == wanted)
+            window = w;
+    if (!window) {
+        window = createChild(kind->kind);
+        if (!window) return;
+        createopenerror_ = false;
+        window->openFile(modelFile);
+        if (createopenerror_) {
+            if (QMdiSubWindow* sub = subOf(window)) sub->close();
+            return;
+        }
+    } else {
+        activateChild(window);
+    }
+    window->showLine(static_cast<int>(error->where.line));
+}
+
+void tsimform::setOperationText(const std::string& text) {
+    setStatusText(kOperationPanel, QString::fromStdString(text));
+    // Every end of a run, normal or failed, empties the panel.
+    if (text.empty()) runProgress->hide();
+}
+
+// The run lets pending messages be handled once per step: the step it has
+// reached is shown then.
+void tsimform::processMessages() {
+    if (store_.SFBusy) {
+        const std::uint64_t done = store_.ntime == 0 ? 1 : store_.runstep;
+        const int value = static_cast<int>(done * kRunProgressRange / std::max<std::uint64_t>(store_.ntime, 1));
+        if (runProgress->value() != value) runProgress->setValue(value);
+        if (!runProgress->isVisible()) runProgress->show();
+    }
+    platform().processEvents();
+}
 
 void tsimform::sensitivityCleanup() {
     if (ChildWindow* a = activechild()) a->sensitivityFailed();

@@ -20,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -154,6 +155,11 @@ public:
     void setDrawGraphEnabled(bool on) override;
     void sensitivityCleanup() override;
     void storedata() override;
+    void showError(const engine::EngineError& error) override;
+    void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
+    // After a failed run of a model file: its text window (opened when none
+    // shows the file) with the cursor on the line of the mistake.
+    void showMistakeLine(const QString& modelFile);
 
     // The open dialog's and the save dialog's file types.
     QStringList openFilters() const;
@@ -263,6 +269,9 @@ private:
     QLabel *YScale = nullptr, *XScale = nullptr;
     QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
     QLabel* StatusPanels[platform::kStatusPanelCount] = {};
+    // Shown while a run is under way: the steps done, in thousandths.
+    QProgressBar* runProgress = nullptr;
+    static constexpr int kRunProgressRange = 1000;
     QMdiArea* mdiArea = nullptr;
     BrowserPane* WebBrowser1 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -142,7 +143,6 @@ void tsimform::createMenus() {
 }
 
 void tsimform::addKindMenus() {
-
     for (const ChildWindowKind& k : kinds_.kinds()) {
         if (k.menu.isEmpty()) continue;
         QMenu* menu = menuBar()->addMenu(k.menu);
@@ -154,9 +154,7 @@ void tsimform::addKindMenus() {
         createOpen->setObjectName(k.createOpenName);
         connect(createOpen, &QAction::triggered, this, [this, kind] { createOpenWindowClick(kind); });
         addKindCommands(*menu);
-
     }
-
 }
 
 // The commands the kinds put into `menu` (matched by its caption), in the
@@ -301,6 +299,13 @@ void tsimform::createStatusBar() {
         bar->addWidget(panel);
         StatusPanels[i] = panel;
     }
+    // The share of a run's steps done, beside the panels while a run is under way.
+    runProgress = new QProgressBar(bar);
+    runProgress->setObjectName(QStringLiteral("RunProgress"));
+    runProgress->setRange(0, kRunProgressRange);
+    runProgress->setMaximumWidth(200);
+    bar->addPermanentWidget(runProgress);
+    runProgress->hide();
 }
 
 }  // namespace quelta::shell

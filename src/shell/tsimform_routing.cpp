@@ -226,7 +226,9 @@ void tsimform::runmodel1click() {
     if (!store_.exitRUN) {
         store_.run = true;
         enableDrawGraphCommands();
+        return;
     }
+    showMistakeLine(files.modelfile);
 }
 
 void tsimform::spinedit1change() { spinChanged(platform::kHeightSpin); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace quelta::stream {
 
@@ -104,54 +105,95 @@ void InputFile::read(void* into, std::uint64_t n) {
     }
 }
 
-void writeFileAtomic(const std::string& path, const void* data, std::size_t size) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) {
     namespace fs = std::filesystem;
-    const std::string targetPath = finalTarget(path);
-    if (const Refusal r = refusalFor(targetPath); r != Refusal::None)
+    target_ = finalTarget(path);
+    if (const Refusal r = refusalFor(target_); r != Refusal::None)
         throw WriteRefused(refusedSaveMessage(path, refusalReason(r)));
-    const fs::path target(targetPath);
+    const fs::path target(target_);
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw std::runtime_error(errnoText(errno));
-    auto fail = [&] {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw std::runtime_error(errnoText(err));
-    };
+    temp_ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd_ = mkstemp(temp_.data());
+    if (fd_ < 0) throw std::runtime_error(errnoText(errno));
+    buffer_.reserve(kBufferBytes);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::fail(int err) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    throw std::runtime_error(errnoText(err));
+}
+
+void AtomicFileWriter::write(const void* data, std::size_t size) {
+    if (fd_ < 0) throw std::runtime_error(errnoText(EBADF));
     const auto* p = static_cast<const char*>(data);
-    std::size_t left = size;
+    if (buffer_.size() + size <= kBufferBytes) {
+        buffer_.insert(buffer_.end(), p, p + size);
+        return;
+    }
+    flush();
+    if (size < kBufferBytes) {
+        buffer_.insert(buffer_.end(), p, p + size);
+        return;
+    }
+    writeAll(p, size);
+}
+
+void AtomicFileWriter::flush() {
+    writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void AtomicFileWriter::writeAll(const char* p, std::size_t left) {
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail();
+            fail(errno);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+void AtomicFileWriter::commit() {
+    if (fd_ < 0) throw std::runtime_error(errnoText(EBADF));
+    flush();
     // Keep the permissions of a file being replaced; new files get the usual ones.
     struct stat st {};
-    if (::stat(targetPath.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(target_.c_str(), &st) == 0) {
+        ::fchmod(fd_, st.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd_, 0666 & ~mask);
     }
-    if (::fsync(fd) != 0) fail();
+    if (::fsync(fd_) != 0) fail(errno);
+    const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmpl.c_str());
+        ::unlink(temp_.c_str());
         throw std::runtime_error(errnoText(err));
     }
-    if (std::rename(tmpl.c_str(), targetPath.c_str()) != 0) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(tmpl.c_str());
+        ::unlink(temp_.c_str());
         throw std::runtime_error(errnoText(err));
     }
+}
+
+void writeFileAtomic(const std::string& path, const void* data, std::size_t size) {
+    AtomicFileWriter out(path);
+    out.write(data, size);
+    out.commit();
 }
 
 std::string refusedSaveReason(const std::string& path) {

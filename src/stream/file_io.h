@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelta::stream {
@@ -72,6 +73,33 @@ public:
 // before anything is written. Throws std::runtime_error, whose what() is the
 // reason ("No space left on device"); for WriteRefused the whole message.
 void writeFileAtomic(const std::string& path, const void* data, std::size_t size);
+
+// The same, written piece by piece: the bytes go to the temporary file as they
+// come (through a small buffer), and commit() renames it over the target. An
+// object destroyed without commit() removes its temporary file and leaves the
+// target as it was. The constructor makes the checks and throws as
+// writeFileAtomic does; write() and commit() throw std::runtime_error.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(const void* data, std::size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    void commit();
+
+private:
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+    void flush();
+    void writeAll(const char* p, std::size_t size);
+    [[noreturn]] void fail(int err);
+
+    std::string target_, temp_;
+    int fd_ = -1;
+    std::vector<char> buffer_;
+};
 inline void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     writeFileAtomic(path, bytes.data(), bytes.size());
 }

@@ -1,15 +1,29 @@
 #include "stream/value_stream.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "stream/extended.h"
+#include "stream/file_io.h"
 #include "stream/text_codec.h"
 
 namespace quelta::stream {
 
 void ValueWriter::putLE(std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) put(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void ValueWriter::setSink(Sink sink) {
+    sink_ = std::move(sink);
+    buffer_.reserve(kSinkBytes + 1024);
+    written();
+}
+
+void ValueWriter::flush() {
+    if (!sink_ || buffer_.empty()) return;
+    sink_(buffer_.data(), buffer_.size());
+    buffer_.clear();
 }
 
 void ValueWriter::writeInteger(std::int32_t v) {
@@ -23,6 +37,7 @@ void ValueWriter::writeInteger(std::int32_t v) {
         put(vaInt32);
         putLE(static_cast<std::uint32_t>(v), 4);
     }
+    written();
 }
 
 void ValueWriter::writeString(std::string_view text) {
@@ -38,6 +53,7 @@ void ValueWriter::writeString(std::string_view text) {
             putLE(text.size(), 1);
         }
         buffer_.insert(buffer_.end(), text.begin(), text.end());
+        written();
         return;
     }
     const std::string u = sanitizeUtf8(text);
@@ -56,23 +72,47 @@ void ValueWriter::writeString(std::string_view text) {
             putLE(u.size(), 1);
         }
         buffer_.insert(buffer_.end(), u.begin(), u.end());
+        written();
         return;
     }
     put(vaWString);
     putLE(units.size(), 4);
     for (const char16_t c : units) putLE(c, 2);
+    written();
 }
 
-void ValueWriter::writeBoolean(bool v) { put(v ? vaTrue : vaFalse); }
+void ValueWriter::writeBoolean(bool v) {
+    put(v ? vaTrue : vaFalse);
+    written();
+}
 
 void ValueWriter::writeFloat(double v) {
     put(vaExtended);
     const ExtendedBytes e = encodeExtended(v);
     buffer_.insert(buffer_.end(), e.begin(), e.end());
+    written();
 }
 
-void ValueReader::need(std::uint64_t n) const {
+ValueReader::ValueReader(InputFile& file) : file_(&file), fileLeft_(file.size()) {}
+
+void ValueReader::need(std::uint64_t n) {
+    if (n <= size_ - pos_) return;
     if (n > remaining()) throw StreamError(kStreamReadError);
+    refill(static_cast<std::size_t>(n));
+}
+
+void ValueReader::refill(std::size_t n) {
+    constexpr std::size_t kWindow = std::size_t{1} << 16;
+    const std::size_t keep = size_ - pos_;
+    if (keep > 0) std::memmove(window_.data(), window_.data() + pos_, keep);
+    base_ += pos_;
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow) - keep, fileLeft_));
+    window_.resize(keep + more);
+    file_->read(window_.data() + keep, more);
+    fileLeft_ -= more;
+    data_ = window_.data();
+    size_ = window_.size();
+    pos_ = 0;
 }
 
 std::uint8_t ValueReader::readTag() {
@@ -91,7 +131,7 @@ std::uint64_t ValueReader::readLE(int n) {
 std::string ValueReader::readBytes(std::uint64_t n) {
     // The length is checked against what is left before anything is allocated.
     need(n);
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), n);
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return s;
 }
@@ -144,7 +184,7 @@ double ValueReader::readFloat() {
     const std::uint8_t tag = readTag();
     if (tag == vaExtended) {
         need(10);
-        const auto v = decodeExtended(data_.data() + pos_);
+        const auto v = decodeExtended(data_ + pos_);
         if (!v) throw StreamError(kInvalidPropertyValue);
         pos_ += 10;
         return *v;
@@ -162,7 +202,7 @@ Variant ValueReader::readVariant() {
         case vaInt64: return readInt64Payload(tag);
         case vaExtended: {
             need(10);
-            const auto v = decodeExtended(data_.data() + pos_);
+            const auto v = decodeExtended(data_ + pos_);
             if (!v) throw StreamError(kStreamReadError);
             pos_ += 10;
             return *v;

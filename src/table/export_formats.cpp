@@ -4,18 +4,17 @@ namespace quelta::table {
 
 namespace {
 
-ExportResult writeRichText(const TableData& t, const std::string& path, const ExportContext& c,
+ExportResult writeRichText(const TableView& t, const std::string& path, const ExportContext& c,
                            const RowPump& pump) {
-    return saveRichText(
-        t, path, [&c](const std::vector<std::string>& paragraphs) { return editor::writeRtf(paragraphs, c.font); },
-        pump);
+    const RichTextWriter writer{[&c] { return editor::rtfBegin(c.font); }, editor::rtfLine, editor::rtfEnd};
+    return saveRichText(t, path, writer, pump);
 }
 
-ExportResult writeWorkbook(const TableData& t, const std::string& path, const ExportContext& c, const RowPump& pump) {
+ExportResult writeWorkbook(const TableView& t, const std::string& path, const ExportContext& c, const RowPump& pump) {
     return gridtoexcel(t, path, c.numberFormat, pump);
 }
 
-ExportResult writeCsv(const TableData& t, const std::string& path, const ExportContext&, const RowPump& pump) {
+ExportResult writeCsv(const TableView& t, const std::string& path, const ExportContext&, const RowPump& pump) {
     return saveCsv(t, path, pump);
 }
 

@@ -19,7 +19,7 @@ struct ExportContext {
     editor::RtfFont font;
 };
 
-using ExportWriter = ExportResult (*)(const TableData& t, const std::string& path, const ExportContext& context,
+using ExportWriter = ExportResult (*)(const TableView& t, const std::string& path, const ExportContext& context,
                                       const RowPump& pump);
 
 struct ExportFormat {

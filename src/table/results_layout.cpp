@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stream/file_io.h"
 #include "stream/value_stream.h"
 #include "table/table_file.h"
 
@@ -79,13 +80,11 @@ TableData buildResultsTable(const engine::ModelStore& s, engine::NumberFormat fm
     return t;
 }
 
-std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt) {
+void writeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt, stream::ValueWriter& w) {
     // The cells in the order encodeTableFile writes them (row by row), each
     // formatted into a buffer and written as it comes.
     const std::int32_t rows = resultRows(s), cols = resultCols(s);
     const int ns = s.ns, nv = s.nv, np = s.np, nLF = s.nLF;
-    stream::ValueWriter w;
-    w.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * 10 + 64);
     w.writeInteger(rows);
     w.writeInteger(cols);
     w.writeInteger(resultFixedRows(s));
@@ -131,7 +130,22 @@ std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine
         for (const auto& c : constants) w.writeString(c);
         for (int k = 1; k <= nLF; ++k) value((*s.LFValue[k])[step]);
     }
+}
+
+std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt) {
+    stream::ValueWriter w;
+    w.reserve(static_cast<std::size_t>(resultRows(s)) * static_cast<std::size_t>(resultCols(s)) * 10 + 64);
+    writeResultsTable(s, fmt, w);
     return w.take();
+}
+
+void saveResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt, const std::string& path) {
+    stream::AtomicFileWriter file(path);
+    stream::ValueWriter w;
+    w.setSink([&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); });
+    writeResultsTable(s, fmt, w);
+    w.flush();
+    file.commit();
 }
 
 }  // namespace quelta::table

@@ -6,6 +6,10 @@
 #include "engine/number_text.h"
 #include "table/table_data.h"
 
+namespace quelta::stream {
+class ValueWriter;
+}
+
 namespace quelta::table {
 
 std::int32_t resultRows(const engine::ModelStore& s);
@@ -23,5 +27,9 @@ TableData buildResultsTable(const engine::ModelStore& s, engine::NumberFormat fm
 // The .tbl file of the results table, written straight from the store: the
 // same bytes as encodeTableFile(buildResultsTable(s, fmt)).
 std::vector<std::uint8_t> encodeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt);
+// The same into `w`, cell by cell (a writer with a sink never holds it whole).
+void writeResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt, stream::ValueWriter& w);
+// The same written to `path` as it is formatted, atomically (stream::AtomicFileWriter).
+void saveResultsTable(const engine::ModelStore& s, engine::NumberFormat fmt, const std::string& path);
 
 }  // namespace quelta::table

@@ -9,7 +9,7 @@ namespace quelta::table {
 
 namespace {
 
-void appendRow(std::string& out, const TableData& t, std::int32_t row, std::int32_t left, std::int32_t right) {
+void appendRow(std::string& out, const TableView& t, std::int32_t row, std::int32_t left, std::int32_t right) {
     for (std::int32_t c = left; c <= right; ++c) {
         if (c > left) out += '\t';
         out += t.at(row, c);
@@ -35,9 +35,14 @@ void appendCsvField(std::string& out, const std::string& field) {
     out += '"';
 }
 
-ExportResult saveText(const std::string& path, const std::string& bytes, const char* error) {
+// Writes a file through `write(file)` and renames it into place; the earlier
+// file stays whole when anything fails.
+template <class Write>
+ExportResult saveStreamed(const std::string& path, const char* error, Write write) {
     try {
-        stream::writeFileAtomic(path, bytes);
+        stream::AtomicFileWriter file(path);
+        write(file);
+        file.commit();
     } catch (const stream::WriteRefused& e) {
         return {false, e.what()};
     } catch (const std::exception&) {
@@ -46,13 +51,34 @@ ExportResult saveText(const std::string& path, const std::string& bytes, const c
     return {};
 }
 
+void appendCsvRow(std::string& out, const TableView& t, std::int32_t r) {
+    for (std::int32_t c = 0; c < t.cols(); ++c) {
+        if (c > 0) out += ',';
+        appendCsvField(out, t.at(r, c));
+    }
+    out += "\r\n";
+}
+
 }  // namespace
 
-std::string blockText(const TableData& t, CellBlock b, const RowPump& pump) {
+TableView::TableView(const TableData& t, std::vector<std::int32_t> order) : t_(t) {
+    if (order.size() != static_cast<std::size_t>(std::max(t.cols, 0))) return;
+    std::vector<bool> seen(order.size(), false);
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::int32_t c = order[i];
+        if (c < 0 || c >= t.cols || seen[static_cast<std::size_t>(c)]) return;
+        seen[static_cast<std::size_t>(c)] = true;
+        moved = moved || c != static_cast<std::int32_t>(i);
+    }
+    if (moved) order_ = std::move(order);
+}
+
+std::string blockText(const TableView& t, CellBlock b, const RowPump& pump) {
     const std::int32_t top = std::max(b.top, 0);
     const std::int32_t left = std::max(b.left, 0);
-    const std::int32_t bottom = std::min(b.bottom, t.rows - 1);
-    const std::int32_t right = std::min(b.right, t.cols - 1);
+    const std::int32_t bottom = std::min(b.bottom, t.rows() - 1);
+    const std::int32_t right = std::min(b.right, t.cols() - 1);
     std::string out;
     if (top > bottom || left > right) return out;
     for (std::int32_t r = top; r <= bottom; ++r) {
@@ -63,33 +89,32 @@ std::string blockText(const TableData& t, CellBlock b, const RowPump& pump) {
     return out;
 }
 
-std::string copyAllText(const TableData& t, const RowPump& pump) {
-    return blockText(t, CellBlock{0, 0, t.rows - 1, t.cols - 1}, pump);
+std::string copyAllText(const TableView& t, const RowPump& pump) {
+    return blockText(t, CellBlock{0, 0, t.rows() - 1, t.cols() - 1}, pump);
 }
 
 TableData withColumnOrder(const TableData& t, const std::vector<std::int32_t>& order) {
-    if (order.size() != static_cast<std::size_t>(std::max(t.cols, 0))) return t;
-    std::vector<bool> seen(order.size(), false);
-    for (const std::int32_t c : order) {
-        if (c < 0 || c >= t.cols || seen[static_cast<std::size_t>(c)]) return t;
-        seen[static_cast<std::size_t>(c)] = true;
-    }
+    const TableView view(t, order);
     TableData out;
     out.resize(t.rows, t.cols);
     out.fixedRows = t.fixedRows;
     out.fixedCols = t.fixedCols;
     for (std::int32_t r = 0; r < t.rows; ++r)
-        for (std::int32_t c = 0; c < t.cols; ++c) out.at(r, c) = t.at(r, order[static_cast<std::size_t>(c)]);
+        for (std::int32_t c = 0; c < t.cols; ++c) out.at(r, c) = view.at(r, c);
     return out;
 }
 
-std::vector<std::string> tableParagraphs(const TableData& t, const RowPump& pump) {
+std::string tableParagraph(const TableView& t, std::int32_t row) {
+    std::string line;
+    appendRow(line, t, row, 0, t.cols() - 1);
+    return line;
+}
+
+std::vector<std::string> tableParagraphs(const TableView& t, const RowPump& pump) {
     std::vector<std::string> paragraphs;
-    paragraphs.reserve(static_cast<std::size_t>(std::max(t.rows, 0)));
-    for (std::int32_t r = 0; r < t.rows; ++r) {
-        std::string line;
-        appendRow(line, t, r, 0, t.cols - 1);
-        paragraphs.push_back(std::move(line));
+    paragraphs.reserve(static_cast<std::size_t>(std::max(t.rows(), 0)));
+    for (std::int32_t r = 0; r < t.rows(); ++r) {
+        paragraphs.push_back(tableParagraph(t, r));
         pumpRow(pump);
     }
     return paragraphs;
@@ -111,32 +136,42 @@ std::optional<double> spreadsheetNumber(const std::string& text, engine::NumberF
     return engine::parseUserNumber(text, fmt);
 }
 
-std::string csvText(const TableData& t, const RowPump& pump) {
+std::string csvText(const TableView& t, const RowPump& pump) {
     std::string out;
-    for (std::int32_t r = 0; r < t.rows; ++r) {
-        for (std::int32_t c = 0; c < t.cols; ++c) {
-            if (c > 0) out += ',';
-            appendCsvField(out, t.at(r, c));
-        }
-        out += "\r\n";
+    for (std::int32_t r = 0; r < t.rows(); ++r) {
+        appendCsvRow(out, t, r);
         pumpRow(pump);
     }
     return out;
 }
 
-ExportResult saveCsv(const TableData& t, const std::string& path, const RowPump& pump) {
-    return saveText(path, csvText(t, pump), kCsvError);
+ExportResult saveCsv(const TableView& t, const std::string& path, const RowPump& pump) {
+    return saveStreamed(path, kCsvError, [&](stream::AtomicFileWriter& file) {
+        std::string row;
+        for (std::int32_t r = 0; r < t.rows(); ++r) {
+            row.clear();
+            appendCsvRow(row, t, r);
+            file.write(row);
+            pumpRow(pump);
+        }
+    });
 }
 
-ExportResult saveRichText(const TableData& t, const std::string& path, const RichTextWriter& write,
+ExportResult saveRichText(const TableView& t, const std::string& path, const RichTextWriter& write,
                           const RowPump& pump) {
-    std::string document;
-    try {
-        document = write(tableParagraphs(t, pump));
-    } catch (const std::exception&) {
-        return {false, kRichTextError};
-    }
-    return saveText(path, document, kRichTextError);
+    return saveStreamed(path, kRichTextError, [&](stream::AtomicFileWriter& file) {
+        file.write(write.begin());
+        std::string out, paragraph;
+        for (std::int32_t r = 0; r < t.rows(); ++r) {
+            paragraph.clear();
+            appendRow(paragraph, t, r, 0, t.cols() - 1);
+            out.clear();
+            write.paragraph(out, paragraph, r == 0);
+            file.write(out);
+            pumpRow(pump);
+        }
+        file.write(write.end());
+    });
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/number_text.h"
@@ -23,6 +24,24 @@ inline constexpr char kCsvError[] = "Error while saving in CSV format!";
 // Called once per row, so the window can handle pending events during long work.
 using RowPump = std::function<void()>;
 
+// A table as it is shown: its columns in `order` (grid column indexes, left to
+// right as the user has arranged them), read through without a copy. An order
+// that is not an arrangement of every column shows the table as it is.
+class TableView {
+public:
+    TableView(const TableData& t) : t_(t) {}  // NOLINT: a table is shown as it is
+    TableView(const TableData& t, std::vector<std::int32_t> order);
+    std::int32_t rows() const { return t_.rows; }
+    std::int32_t cols() const { return t_.cols; }
+    const std::string& at(std::int32_t r, std::int32_t c) const {
+        return t_.at(r, order_.empty() ? c : order_[static_cast<std::size_t>(c)]);
+    }
+
+private:
+    const TableData& t_;
+    std::vector<std::int32_t> order_;  // empty: as it is
+};
+
 // A rectangle of grid cells, indices from 0 and inclusive (the grid's selection).
 struct CellBlock {
     std::int32_t top = 0;
@@ -34,20 +53,20 @@ struct CellBlock {
 // The text form of a block: the cells of a row joined by tabs, rows joined by
 // CR LF, no line break after the last row. The block is clipped to the table;
 // a block with no cell left gives "".
-std::string blockText(const TableData& t, CellBlock block, const RowPump& pump = {});
+std::string blockText(const TableView& t, CellBlock block, const RowPump& pump = {});
 // The clipboard text of `copy` (the selection) and of `copyall` (every cell).
-inline std::string copyText(const TableData& t, CellBlock selection, const RowPump& pump = {}) {
+inline std::string copyText(const TableView& t, CellBlock selection, const RowPump& pump = {}) {
     return blockText(t, selection, pump);
 }
-std::string copyAllText(const TableData& t, const RowPump& pump = {});
+std::string copyAllText(const TableView& t, const RowPump& pump = {});
 
-// The table with its columns in `order` (grid column indexes, left to right as
-// the user has arranged them), so what leaves the window reads as it is shown.
-// An order that is not an arrangement of every column gives the table as it is.
+// The table with its columns in `order`, as a table of its own.
 TableData withColumnOrder(const TableData& t, const std::vector<std::int32_t>& order);
 
 // The rich text export's paragraphs: one per row, cells separated by tabs.
-std::vector<std::string> tableParagraphs(const TableData& t, const RowPump& pump = {});
+std::vector<std::string> tableParagraphs(const TableView& t, const RowPump& pump = {});
+// One of them.
+std::string tableParagraph(const TableView& t, std::int32_t row);
 
 // A spreadsheet column name from 1: "A" ... "Z", "AA" ... "AZ", "BA" ...
 // Empty for a column below 1.
@@ -71,17 +90,24 @@ struct ExportResult {
 // numbers (spreadsheetNumber) as numbers and every other text as text.
 // A table beyond the sheet's limits (1,048,576 rows, 16,384 columns, 32,767
 // characters in a cell) is refused with kExcelError.
-ExportResult gridtoexcel(const TableData& t, const std::string& path, engine::NumberFormat fmt,
+ExportResult gridtoexcel(const TableView& t, const std::string& path, engine::NumberFormat fmt,
                          const RowPump& pump = {});
 
 // RFC 4180: fields joined by commas, every row ended by CR LF; a field holding a
 // comma, a quote, CR or LF is quoted, its quotes doubled.
-std::string csvText(const TableData& t, const RowPump& pump = {});
-ExportResult saveCsv(const TableData& t, const std::string& path, const RowPump& pump = {});
+std::string csvText(const TableView& t, const RowPump& pump = {});
+// Written to the file row by row as it is formatted.
+ExportResult saveCsv(const TableView& t, const std::string& path, const RowPump& pump = {});
 
-// The rich text document of the paragraphs, in the window's font.
-using RichTextWriter = std::function<std::string(const std::vector<std::string>& paragraphs)>;
-ExportResult saveRichText(const TableData& t, const std::string& path, const RichTextWriter& write,
+// The rich text document, in the window's font, in pieces: its opening, each
+// paragraph appended to `out` (the first with `first` set), and its end. The
+// document is written to the file as it is made, a row at a time.
+struct RichTextWriter {
+    std::function<std::string()> begin;
+    std::function<void(std::string& out, std::string_view paragraph, bool first)> paragraph;
+    std::function<std::string()> end;
+};
+ExportResult saveRichText(const TableView& t, const std::string& path, const RichTextWriter& write,
                           const RowPump& pump = {});
 
 // The file name rule of the export dialogs: `extension` (with its dot) in

@@ -32,8 +32,9 @@ TableHeader readTableHeader(stream::ValueReader& r) {
     return h;
 }
 
-TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
-    stream::ValueReader r(bytes);
+namespace {
+
+TableData readTable(stream::ValueReader& r) {
     TableData t;
     const TableHeader h = readTableHeader(r);
     t.resize(h.rows, h.cols);
@@ -44,11 +45,34 @@ TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
     return t;
 }
 
-void writeTableFile(const std::string& path, const TableData& t) {
-    stream::writeFileAtomic(path, encodeTableFile(t));
+}  // namespace
+
+TableData decodeTableFile(const std::vector<std::uint8_t>& bytes) {
+    stream::ValueReader r(bytes);
+    return readTable(r);
 }
 
-TableData readTableFile(const std::string& path) { return decodeTableFile(stream::readFileBytes(path)); }
+void writeTableFile(const std::string& path, const TableData& t, const std::function<void()>& row) {
+    stream::AtomicFileWriter file(path);
+    stream::ValueWriter w;
+    w.setSink([&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); });
+    w.writeInteger(t.rows);
+    w.writeInteger(t.cols);
+    w.writeInteger(t.fixedRows);
+    w.writeInteger(t.fixedCols);
+    for (std::int32_t r = 0; r < t.rows; ++r) {
+        if (row) row();
+        for (std::int32_t c = 0; c < t.cols; ++c) w.writeString(t.at(r, c));
+    }
+    w.flush();
+    file.commit();
+}
+
+TableData readTableFile(const std::string& path) {
+    stream::InputFile file(path);
+    stream::ValueReader r(file);
+    return readTable(r);
+}
 
 std::string withTableExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');

@@ -2,6 +2,7 @@
 // The table file (.tbl): Integers rows, columns, fixed rows, fixed columns, then
 // every cell's String row by row.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ std::vector<std::uint8_t> encodeTableFile(const TableData& t);
 // cells than the file has bytes for are refused before anything is allocated.
 TableData decodeTableFile(const std::vector<std::uint8_t>& bytes);
 
-void writeTableFile(const std::string& path, const TableData& t);  // atomic
+// Atomic; the bytes go to the file as they are encoded. `row` (if given) is
+// called once per row, so a window can handle pending events.
+void writeTableFile(const std::string& path, const TableData& t, const std::function<void()>& row = {});
 TableData readTableFile(const std::string& path);
 
 // The table window's file name rule: ".tbl" is appended unless the name's last

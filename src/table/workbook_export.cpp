@@ -2,10 +2,12 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "stream/file_io.h"
 #include "stream/text_codec.h"
@@ -55,9 +57,9 @@ struct WorkbookFree {
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-bool writeCells(lxw_worksheet* sheet, const TableData& t, engine::NumberFormat fmt, const RowPump& pump) {
-    for (std::int32_t r = 0; r < t.rows; ++r) {
-        for (std::int32_t c = 0; c < t.cols; ++c) {
+bool writeCells(lxw_worksheet* sheet, const TableView& t, engine::NumberFormat fmt, const RowPump& pump) {
+    for (std::int32_t r = 0; r < t.rows(); ++r) {
+        for (std::int32_t c = 0; c < t.cols(); ++c) {
             const std::string& text = t.at(r, c);
             if (text.empty()) continue;
             const auto row = static_cast<lxw_row_t>(r);
@@ -78,12 +80,26 @@ bool writeCells(lxw_worksheet* sheet, const TableData& t, engine::NumberFormat f
     return true;
 }
 
+// The finished workbook into place, a piece at a time.
+void copyInto(const std::string& from, const std::string& to) {
+    stream::InputFile in(from, ~std::uint64_t{0});
+    stream::AtomicFileWriter out(to);
+    std::vector<char> piece(std::size_t{1} << 16);
+    for (std::uint64_t left = in.size(); left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+        in.read(piece.data(), n);
+        out.write(piece.data(), n);
+        left -= n;
+    }
+    out.commit();
+}
+
 }  // namespace
 
-ExportResult gridtoexcel(const TableData& t, const std::string& path, engine::NumberFormat fmt,
+ExportResult gridtoexcel(const TableView& t, const std::string& path, engine::NumberFormat fmt,
                          const RowPump& pump) {
     const ExportResult failed{false, kExcelError};
-    if (t.rows < 0 || t.cols < 0 || t.rows > kSheetRows || t.cols > kSheetColumns) return failed;
+    if (t.rows() < 0 || t.cols() < 0 || t.rows() > kSheetRows || t.cols() > kSheetColumns) return failed;
     const TempFile temp;
     if (temp.path().empty()) return failed;
 
@@ -97,7 +113,7 @@ ExportResult gridtoexcel(const TableData& t, const std::string& path, engine::Nu
     if (workbook_close(book.release()) != LXW_NO_ERROR) return failed;
 
     try {
-        stream::writeFileAtomic(path, stream::readFileBytes(temp.path()));
+        copyInto(temp.path(), path);
     } catch (const stream::WriteRefused& e) {
         return {false, e.what()};
     } catch (const std::exception&) {

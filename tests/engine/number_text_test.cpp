@@ -193,3 +193,26 @@ TEST(Formatters, AllocationFreeFormsWriteTheSameTexts) {
         check(static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) / 32.0);
     }
 }
+
+// The CSV's shortest form takes a short way for four-decimal values; it must
+// give std::to_chars's text for every value.
+TEST(Formatters, ShortestFormIsToCharsText) {
+    std::mt19937_64 rng(17);
+    auto check = [](double v) {
+        char expected[64], got[kShortestMax];
+        const std::string want =
+            v == 0 ? "0" : std::string(expected, std::to_chars(expected, expected + sizeof expected, v).ptr);
+        ASSERT_EQ(std::string(got, shortestRoundTripChars(v, got)), want) << v;
+    };
+    const double edges[] = {1e-4, 5e-4, 1e-3, 0.00012, 0.0012, 1e5, 100001, 1e10, 99999999999.9999, 1e11,
+                            123456789012.3456, 0.5, 1, 10, 2.5e-5, 1e15, 1e16, 0.1 + 0.2, -0.0};
+    for (const double v : edges) check(v), check(-v);
+    for (int i = 0; i < 200000; ++i) {
+        // Whole numbers of ten-thousandths at every size, and whole numbers with trailing zeros.
+        const int digits = static_cast<int>(rng() % 16);
+        std::uint64_t n = rng() % static_cast<std::uint64_t>(std::pow(10.0, digits) + 1);
+        if (rng() % 4 == 0) n = (n % 1000) * static_cast<std::uint64_t>(std::pow(10.0, rng() % 12));
+        check((rng() & 1 ? -1.0 : 1.0) * (static_cast<double>(n) / 1e4));
+        check(std::exp2(std::uniform_real_distribution<double>(-30, 60)(rng)));
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include "graph/graph_file.h"
 #include "graph/gui/TGraphForm.h"
 #include "graph/gui/graph_commands.h"
+#include "graph/gui/overlay_graph.h"
 #include "graph/gui/tsimbitmapform.h"
 #include "shell_fixture.h"
 
@@ -267,6 +269,47 @@ TEST_F(DrawGraphTest, SensitivityAnalysisDrawsOneRunPerValueInOneWindow) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.dialogsShown.back(), "TGraphForm");  // no busy window: the program is ready
     EXPECT_TRUE(w->Ready());
+}
+
+// "Draw every run on one graph": one picture when the analysis ends, a colour
+// per run, the legend of the values and the last run's red label.
+TEST_F(DrawGraphTest, SensitivityRunsDrawnTogetherOnOneGraph) {
+    run(writeModel("m.ptm", smallModel()));
+    scriptDialog([](TGraphForm& d) {
+        chooseTime(d, {0});
+        chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
+        d.SensiOverlay->setChecked(true);
+    });
+    test::trigger(*w, "Graph1");
+    const auto graphs = windowsOf<tsimbitmapform>();
+    ASSERT_EQ(graphs.size(), 1);
+    tsimbitmapform* g = graphs.front();
+    EXPECT_EQ(g->childcanberesized, 0);  // a picture, saved as one
+    EXPECT_TRUE(g->graphmodified);
+    const QImage& p = g->bitmap.bitmap;
+    auto count = [&](QRect r, QColor c) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += p.pixelColor(x, y).rgb() == c.rgb();
+        return n;
+    };
+    const QRect plot(32, 32, 276, 276);
+    EXPECT_GT(count(plot, graph::overlayColor(1)), 50);  // k=1.5
+    EXPECT_GT(count(plot, graph::overlayColor(2)), 50);  // k=2
+    EXPECT_GT(count(QRect(30, 5, 60, 14), Qt::red), 5);  // the red label
+    EXPECT_TRUE(noBusyFlag());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(w->Ready());
+
+    // The drawing: the legend lists the values, the label names the last one.
+    std::vector<graph::OverlayCurve> curves{{{0, 1, 2}, {1, 2, 3}, "k=1", 0}, {{0, 1, 2}, {3, 2, 1}, "k=2", 1}};
+    const graph::OverlayPicture o = graph::drawOverlay(curves, "k=2", QPoint(30, 5), true, graph::defaultGraphFont());
+    std::vector<QString> texts;
+    for (const auto& t : o.texts) texts.push_back(t.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "k=1"), texts.end());
+    EXPECT_EQ(o.texts.front().topLeft, QPoint(o.right + 80, 30));
+    EXPECT_EQ(o.low, 1);
+    EXPECT_EQ(o.high, 3);
 }
 
 TEST_F(DrawGraphTest, SensitivityOfAPhaseGraphAndOfAStateInitialValue) {

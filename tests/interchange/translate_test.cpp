@@ -142,6 +142,24 @@ TEST(Translate, RefusalsNameTheConstructTheVariableAndThePlace) {
     }
 }
 
+// A damaged file can leave a variable without any equation at all.
+TEST(Translate, VariableWithoutAnEquationIsRefused) {
+    ModelDescription m;
+    m.specs.start = 0;
+    m.specs.stop = 4;
+    m.specs.dt = 1;
+    for (VariableKind kind : {VariableKind::Aux, VariableKind::Flow}) {
+        m.variables.clear();
+        Variable v;
+        v.name = "x";
+        v.kind = kind;
+        m.variables.push_back(v);
+        const ImportResult r = translate(m);
+        EXPECT_TRUE(r.refused);
+        EXPECT_NE(r.report.find("'x'"), std::string::npos) << r.report;
+    }
+}
+
 TEST(Translate, NamesBecomeValidElementNames) {
     const ImportResult r = importText(
         xmile("<aux name=\"Order Rate\"><eqn>1</eqn></aux><aux name=\"if\"><eqn>Order_Rate + 1</eqn></aux>"

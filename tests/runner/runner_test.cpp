@@ -77,16 +77,17 @@ TEST(Runner, FailuresPrintTheSystemsMessage) {
                "intermediate_elements\nstate_elements\n[*]s=1\n[**]r=1\n");
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        std::string message;  // after the file's name, when there is a file
     };
+    const std::string unreadable = ": Model file error!\n    the file cannot be read as a text model\n";
     const Case cases[] = {
-        {{temp("cycle.txt")}, "Circular definition: a -> b -> a\n"},
-        {{temp("cut.ptm")}, "Model file error!\n"},
-        {{temp("tag.ptm")}, "Model file error!\n"},
-        {{temp("huge.ptm")}, "Model file error!\n"},
-        {{temp("count.ptm")}, "Model file error!\n"},
-        {{temp("toolong.txt")}, "Model file error!\n"},
-        {{temp("no-such-file.ptm")}, "Model file error!\n"},
+        {{temp("cycle.txt")}, ":7: element a: Circular definition: a -> b -> a\n    formula: b+1\n"},
+        {{temp("cut.ptm")}, unreadable},
+        {{temp("tag.ptm")}, unreadable},
+        {{temp("huge.ptm")}, unreadable},
+        {{temp("count.ptm")}, unreadable},
+        {{temp("toolong.txt")}, ":3: Model file error!\n    the time frame gives no number of steps from 0 to 4294967295\n"},
+        {{temp("no-such-file.ptm")}, unreadable},
         {{"eval", "5/0"}, "Algebraic expression error!\n"},
         {{"eval", "sqrt(0-1)"}, "Function calculation error!\n"},
         {{"dump", temp("cut.ptm")}, "Error while opening file!\n"},
@@ -94,7 +95,8 @@ TEST(Runner, FailuresPrintTheSystemsMessage) {
     for (const auto& c : cases) {
         const Result r = runner(c.args);
         EXPECT_EQ(r.exit, 1) << c.args[0];
-        EXPECT_EQ(r.err, c.message) << c.args[0];
+        const bool located = c.args[0] != "eval" && c.args[0] != "dump";
+        EXPECT_EQ(r.err, (located ? c.args[0] : "") + c.message) << c.args[0];
         EXPECT_EQ(r.out, "") << c.args[0];
     }
 }
@@ -229,6 +231,137 @@ TEST(Runner, FailedWritesKeepTheEarlierFile) {
     }
 }
 
+TEST(Runner, MistakesAreLocatedAsCompilersDo) {
+    writeLines(temp("mistake.txt"),
+               "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\n[*]k=2\nlisted_elements\n"
+               "intermediate_elements\n[*]x=k/(time-1)\n[*]y=x+infectd\nstate_elements\n");
+    const Result run = runner({"run", temp("mistake.txt")});
+    EXPECT_EQ(run.exit, 1);
+    const std::string f = temp("mistake.txt");
+    EXPECT_EQ(run.err, f + ":9: unknown name 'infectd' in the formula of 'y'\n" + f +
+                           ":9: element y at step 0 (time 0): Algebraic expression error!\n    formula: x+infectd\n");
+    writeLines(temp("divide.txt"), "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\n[*]k=2\n"
+                                   "listed_elements\nintermediate_elements\n[*]x=k/(time-1)\nstate_elements\n");
+    EXPECT_EQ(runner({temp("divide.txt")}).err, temp("divide.txt") +
+              ":8: element x at step 2 (time 1): Algebraic expression error!\n    formula: k/(time-1)\n");
+    const Result check = runner({"check", temp("mistake.txt")});
+    EXPECT_EQ(check.exit, 1);
+    EXPECT_EQ(check.out, run.err);
+    writeLines(temp("bad-line.txt"), "[*]starttime=0\n[*]endtime=4\n[*]timestep=0.5\nconstant_elements\nk=2\n"
+                                     "listed_elements\nintermediate_elements\nstate_elements\n");
+    EXPECT_EQ(runner({"check", temp("bad-line.txt")}).out,
+              temp("bad-line.txt") + ":5: Elements declaration error!\n    an element line needs [* and *]\n");
+    const Result good = runner({"check", example("epidemic.ptm")});
+    EXPECT_EQ(good.exit, 0);
+    EXPECT_EQ(good.out, example("epidemic.ptm") + ": no mistakes found\n");
+}
+
+// One `check` for every kind of file, chosen by its extension: a text model
+// read and run, a scheme's completeness check, a model of another tool's
+// import report (which runs nothing).
+TEST(Runner, CheckTakesEveryKindOfFile) {
+    writeLines(temp("divide.xmile"),
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<xmile version=\"1.0\" xmlns=\"http://docs.oasis-open.org/xmile/ns/XMILE/v1.0\">\n"
+               "<header><vendor>v</vendor><product version=\"1\">p</product></header>\n"
+               "<sim_specs><start>0</start><stop>4</stop><dt>1</dt></sim_specs>\n"
+               "<model><variables><aux name=\"x\"><eqn>1/(TIME-2)</eqn></aux></variables></model>\n</xmile>\n");
+    writeLines(temp("random.mdl"), "x = RANDOM UNIFORM(0,1,0)\n~~|\nINITIAL TIME = 0\n~~|\nFINAL TIME = 1\n~~|\n"
+                                   "TIME STEP = 1\n~~|\n");
+    struct Case {
+        std::string file;
+        int exit;
+        std::string out;  // a line of stdout
+    };
+    const Case cases[] = {
+        {example("population.ptm"), 0, example("population.ptm") + ": no mistakes found"},
+        {example("population.txt"), 0, example("population.txt") + ": no mistakes found"},
+        {example("population.vec"), 0, "Did not find mistakes in simulation scheme"},
+        {temp("divide.xmile"), 0, "  x: intermediate element x"},
+        {temp("random.mdl"), 1, "Nothing was written: the model uses what the model language cannot express."},
+    };
+    for (const Case& c : cases) {
+        const Result r = runner({"check", c.file});
+        EXPECT_EQ(r.exit, c.exit) << c.file << ": " << r.err;
+        EXPECT_NE(("\n" + r.out).find("\n" + c.out + "\n"), std::string::npos) << c.file << ": " << r.out;
+    }
+    // Run, the imported model fails where its translation does: located by its
+    // element, without a line of the file it was translated from.
+    const Result run = runner({"run", temp("divide.xmile")});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_EQ(run.err, temp("divide.xmile") + ": element x at step 2 (time 2): Algebraic expression error!\n"
+                                              "    formula: 1/(time-2)\n");
+}
+
+// --precision of a sweep as of a run: a one-sample sweep gives the run's values.
+TEST(Runner, SweepComputesInTheChosenPrecision) {
+    writeLines(temp("thirds.txt"), "[*]starttime=0\n[*]endtime=3\n[*]timestep=1\nconstant_elements\n[*]k=3\n"
+                                   "listed_elements\nintermediate_elements\n[*]x=s/k\nstate_elements\n[*]s=1\n[**]r=x\n");
+    for (const std::string precision : {"double", "four-decimal"}) {
+        const Result run = runner({"run", temp("thirds.txt"), "--precision", precision});
+        ASSERT_EQ(run.exit, 0) << run.err;
+        const Result sweep = runner({"sweep", temp("thirds.txt"), "--precision", precision, "--vary", "k=list(3)",
+                                     "--runs", "1", "--elements", "s", "--stats", temp("thirds.csv")});
+        ASSERT_EQ(sweep.exit, 0) << sweep.err;
+        // The last step: run "3,3,s,r,x,k"; statistics "s,3,3,mean,...".
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        const std::string s = last.substr(4, last.find(',', 4) - 4);
+        EXPECT_NE(readText(temp("thirds.csv")).find("\ns,3,3," + s + "," + s + ","), std::string::npos)
+            << precision << ": " << s;
+    }
+    EXPECT_EQ(runner({"sweep", temp("thirds.txt"), "--precision", "single", "--vary", "k=list(3)", "--runs", "1",
+                      "--stats", temp("thirds.csv")})
+                  .exit,
+              2);
+}
+
+TEST(Runner, SweepWritesStatisticsRunsAndABandGraph) {
+    const std::vector<std::string> base{"sweep", example("epidemic.ptm"), "--vary", "contactrate=uniform(0.2,0.4)",
+                                        "--vary", "infected=list(5,10,20)", "--runs", "40", "--lhs", "--seed", "3"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const Result one = runner(with({"--threads", "1", "--stats", temp("one.csv"), "--keep-runs", "2", "--runs-csv",
+                                    temp("runs.csv"), "--plot", temp("band.png"), "--element", "Infected"}));
+    ASSERT_EQ(one.exit, 0) << one.err;
+    EXPECT_EQ(one.err, "");  // no progress line where stderr is no terminal
+    const Result two = runner(with({"--threads", "2", "--stats", temp("two.csv")}));
+    ASSERT_EQ(two.exit, 0) << two.err;
+    const std::string stats = readText(temp("one.csv"));
+    EXPECT_EQ(stats, readText(temp("two.csv")));
+    EXPECT_EQ(stats.substr(0, stats.find('\n')), "element,step,time,mean,min,p2.5,p12.5,p25,p50,p75,p87.5,p97.5,max");
+    // Every element of the model, 201 steps each.
+    EXPECT_EQ(lineCount(stats), 1 + 11 * 201);
+    const std::string runs = readText(temp("runs.csv"));
+    EXPECT_EQ(runs.substr(0, runs.find('\n')).substr(0, 35), "run,contactrate,infected,step,time,");
+    EXPECT_EQ(lineCount(runs), 1 + 2 * 201);
+    EXPECT_EQ(readText(temp("band.png")).substr(1, 3), "PNG");
+
+    for (const std::vector<std::string>& bad :
+         {with({}), with({"--stats", temp("x.csv"), "--keep-runs", "2"}), with({"--stats", temp("x.csv"), "--plot", "p.png"}),
+          std::vector<std::string>{"sweep", example("epidemic.ptm"), "--vary", "k=gamma(1)", "--runs", "2", "--stats", "x"},
+          std::vector<std::string>{"sweep", example("epidemic.ptm"), "--runs", "2.5", "--stats", "x"}})
+        EXPECT_EQ(runner(bad).exit, 2) << bad.back();
+    const Result unknown = runner({"sweep", example("epidemic.ptm"), "--vary", "infection=list(1)", "--runs", "2",
+                                   "--stats", temp("x.csv")});
+    EXPECT_EQ(unknown.exit, 1);
+    EXPECT_EQ(unknown.err, "'infection' is neither a constant nor a state element of the model.\n");
+}
+
+TEST(Runner, SweepReportsTheRunThatFailed) {
+    writeLines(temp("inverse.txt"), "[*]starttime=0\n[*]endtime=2\n[*]timestep=1\nconstant_elements\n[*]k=1\n"
+                                    "listed_elements\nintermediate_elements\n[*]x=1/k\nstate_elements\n");
+    const Result r = runner({"sweep", temp("inverse.txt"), "--vary", "k=list(1,0)", "--lhs", "--runs", "2", "--threads",
+                             "1", "--stats", temp("divide.csv")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(temp("inverse.txt") + ":8: element x at step 0 (time 0): Algebraic expression error!\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" with k=0\n"), std::string::npos) << r.err;
+}
+
 // Inputs that are not regular files, or whose line count is negative: every
 // command ends at once with the reader's message and exit 1, and writes
 // nothing. A named pipe without a writer would block an open for ever; the
@@ -243,14 +376,19 @@ TEST(Runner, HostileInputsEndWithTheReadersMessage) {
     const std::string frame[] = {"--start", "0", "--end", "1", "--step", "1"};
     struct Case {
         std::vector<std::string> args;
-        std::string message;
+        std::string message;  // the whole of stderr but its last line break
+    };
+    // A text model's reader failure is located in its file.
+    auto unreadable = [](const std::string& path) {
+        return path + ": Model file error!\n    the file cannot be read as a text model";
     };
     const Case cases[] = {
-        {{"run", dir + "/m.ptm"}, "Model file error!"},
-        {{"run", dir + "/m.txt"}, "Model file error!"},
-        {{"run", dir + "/dir.txt"}, "Model file error!"},
-        {{"run", "/dev/zero"}, "Model file error!"},
-        {{"run", dir + "/negative.ptm"}, "Model file error!"},
+        {{"run", dir + "/m.ptm"}, unreadable(dir + "/m.ptm")},
+        {{"run", dir + "/m.txt"}, unreadable(dir + "/m.txt")},
+        {{"run", dir + "/dir.txt"}, unreadable(dir + "/dir.txt")},
+        {{"run", "/dev/zero"}, unreadable("/dev/zero")},
+        {{"run", dir + "/negative.ptm"}, unreadable(dir + "/negative.ptm")},
+        {{"check", dir + "/m.txt"}, unreadable(dir + "/m.txt")},
         {{"run", dir + "/m.vec", frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]},
          "Error while opening file!"},
         {{"convert", dir + "/m.txt", dir + "/out.ptm"}, "Error while opening file!"},

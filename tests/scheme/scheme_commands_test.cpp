@@ -23,6 +23,7 @@
 #include "scheme/gui/list_function_form.h"
 #include "scheme/gui/scheme_commands.h"
 #include "scheme/model_export.h"
+#include "scheme/scheme_run.h"
 #include "scheme_fixture.h"
 #include "shell_fixture.h"
 
@@ -112,6 +113,26 @@ TEST_F(SchemeCommandTest, EachTimeFrameMessageInItsOrder) {
     timeFrame("2", "zz", "1");
     RunschemaClick(s, *w);
     EXPECT_EQ(w->store_.starttime, 2);
+}
+
+// A failing formula: the system's message, where it failed below it, and its
+// element selected in the scheme window.
+TEST_F(SchemeCommandTest, AFailingRunSelectsTheElement) {
+    quelta::test::trigger(*w, "NewSchemaWindow");
+    auto* window = qobject_cast<TSchemaWindow*>(w->activechild());
+    ASSERT_NE(window, nullptr);
+    s.Elements[2].Equation = "x*0.1/(time-6)+f";
+    window->scheme = s;
+    window->scheme.Selected = -1;
+    timeFrame("0", "10", "3");
+    window->RunschemaClick();
+    EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
+    ASSERT_EQ(ui.details.size(), 1u);
+    EXPECT_EQ(ui.details[0], "element 'y' at step 2 (time 6): x*0.1/(time-6)+f");
+    EXPECT_EQ(window->scheme.Selected, 2);
+    EXPECT_EQ(elementOfStoreName(s, "changerateof_x"), 1);
+    EXPECT_EQ(elementOfStoreName(s, "K"), 0);
+    EXPECT_EQ(elementOfStoreName(s, "nothing"), -1);
 }
 
 TEST_F(SchemeCommandTest, TwoRunsGiveTwoTableWindows) {
@@ -232,6 +253,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     timeFrame("0", "1", "1");
     EXPECT_FALSE(RunschemaClick(s, *w));
     EXPECT_EQ(ui.messages, std::vector<QString>{"'0,5x' is not a valid number"});
+    EXPECT_EQ(ui.details, std::vector<QString>{"element 'k': 0,5x"});
     EXPECT_TRUE(w->store_.paramname.empty());
     EXPECT_FALSE(w->store_.run);
     EXPECT_FALSE(quelta::test::action(*w, "GraphBttn")->isEnabled());

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "controls.h"
 #include "named_pipes.h"
@@ -97,6 +99,43 @@ TEST_F(ShellTest, ResultsWithoutAFileStayNonameAndAskOnClose) {
     w->close2click();
     EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save file?");
     EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 1);
+}
+
+// A long run shows how far it has come in the status bar and handles events at
+// every step; the bar goes when the run ends, normally or by a failure.
+TEST_F(ShellTest, LongRunShowsItsProgress) {
+    auto* bar = w->findChild<QProgressBar*>(QStringLiteral("RunProgress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    struct Case {
+        const char* stateRate;
+        bool fails;
+    } cases[] = {{"[**]r=0.001", false}, {"[**]r=if(time<1999)then(1)else(sqrt(0-1))", true}};
+    for (const auto& c : cases) {
+        const QString model = writeModel(QStringLiteral("long.ptm"),
+                                         {"[*]starttime=0", "[*]endtime=2000", "[*]timestep=1", "constant_elements",
+                                          "listed_elements", "intermediate_elements", "state_elements", "[*]s=1",
+                                          c.stateRate});
+        std::vector<int> seen;
+        int busyCalls = 0;
+        ui.onProcessEvents = [&] {
+            if (!w->store_.SFBusy) return;
+            ++busyCalls;
+            if (bar->isVisible() && (seen.empty() || seen.back() != bar->value())) seen.push_back(bar->value());
+        };
+        scriptRunFiles(model, path("long"), false);
+        w->runmodel1click();
+        ui.onProcessEvents = nullptr;
+        if (c.fails) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            ui.messages.clear();
+        }
+        EXPECT_GE(busyCalls, 2000) << c.stateRate;
+        ASSERT_GE(seen.size(), 100u) << c.stateRate;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GE(seen.back(), c.fails ? 990 : 999);
+        EXPECT_FALSE(bar->isVisible()) << c.stateRate;
+    }
 }
 
 // "File exists: ..." answered No: the run goes on, the table stays "Noname"
@@ -282,7 +321,11 @@ TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
 
         run(writeModel(QStringLiteral("bad.ptm"), c.lines));
         EXPECT_EQ(ui.messages, std::vector<QString>{QString::fromStdString(c.message)});
-        EXPECT_TRUE(w->childWindows().isEmpty());
+        // A mistake on a line opens the model in a text window there; nothing else.
+        const auto& error = w->engine_.lastError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(w->childWindows().size(), error->where.line ? 1 : 0);
+        for (const auto* cw : w->childWindows()) EXPECT_EQ(cw->kind(), QStringLiteral("text"));
         EXPECT_TRUE(w->store_.exitRUN);
         EXPECT_FALSE(w->store_.SFBusy);
         EXPECT_FALSE(w->store_.RFBusy);
@@ -296,6 +339,37 @@ TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
         EXPECT_EQ(w->store_.statename.empty(), released);
         EXPECT_TRUE(w->Ready());
     }
+}
+
+// The message stays as it is; the box adds where, and the text window opens
+// on the line (or takes the cursor there when it already shows the file).
+TEST_F(ShellTest, RunMistakeShowsItsLineInTheTextWindow) {
+    auto lines = test::smallModel();
+    lines[7] = "[*]outflow=k*stock/(time-0.5)";
+    const QString model = writeModel(QStringLiteral("mistake.ptm"), lines);
+    for (const bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "open before" : "opened by the run");
+        ui.messages.clear();
+        ui.details.clear();
+        run(model);
+        EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
+        ASSERT_EQ(ui.details.size(), 1u);
+        EXPECT_EQ(ui.details[0], "element 'outflow' at step 5 (time 0.5): k*stock/(time-0.5)\nline 8: "
+                                 "[*]outflow=k*stock/(time-0.5)");
+        const auto texts = windowsOf<editor::TEditForm>();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.front()->PathName, model);
+        EXPECT_EQ(texts.front()->RichEdit1->textCursor().blockNumber(), 7);
+        texts.front()->RichEdit1->moveCursor(QTextCursor::Start);
+    }
+}
+
+TEST_F(ShellTest, UnknownNamesAreNamedBeforeTheRun) {
+    auto lines = test::smallModel();
+    lines[7] = "[*]outflow=k*stok";
+    run(writeModel(QStringLiteral("unknown.ptm"), lines));
+    ASSERT_GE(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.front(), "unknown name 'stok' in the formula of 'outflow'");
 }
 
 TEST_F(ShellTest, DamagedModelFilesAreModelFileErrors) {

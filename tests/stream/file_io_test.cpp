@@ -163,3 +163,28 @@ TEST(WriteFileAtomic, FollowsLinksAndRefusesReadOnlyTargets) {
     EXPECT_EQ(std::filesystem::status(dir.file("pipe.csv")).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(stream::saveFailureMessage(dir.file("real/new.ptm"), "other"), "other");
 }
+
+// The streaming form: the pieces make the file only once committed; a failure
+// on the way, or no commit at all, leaves the earlier file and nothing beside it.
+TEST(AtomicFileWriter, PiecesReplaceTheFileOnlyWhenCommitted) {
+    const std::string pieces[] = {"a", std::string(70000, 'b'), "", std::string(65535, 'c'), "d"};
+    std::string whole;
+    for (const auto& p : pieces) whole += p;
+    auto writeAll = [&](const std::string& path, bool commit) {
+        stream::AtomicFileWriter w(path);
+        for (const auto& p : pieces) w.write(p);
+        if (commit) w.commit();
+    };
+    for (const WriteFailure how : test::kWriteFailures) {
+        FailingWrite f(how, "out.bin", "the earlier file");
+        EXPECT_THROW(f.run([&] { writeAll(f.target, true); }), std::runtime_error) << describe(how);
+        EXPECT_EQ(f.contents(), how == WriteFailure::FileForFolder ? "" : "the earlier file") << describe(how);
+        EXPECT_EQ(f.entries(), f.entriesBefore()) << describe(how);
+    }
+    FailingWrite f(WriteFailure::SizeLimit, "out.bin", "old");
+    writeAll(f.target, false);
+    EXPECT_EQ(f.contents(), "old");
+    EXPECT_EQ(f.entries(), f.entriesBefore());
+    writeAll(f.target, true);
+    EXPECT_EQ(f.contents(), whole);
+}

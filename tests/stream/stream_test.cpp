@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "stream/extended.h"
+#include "stream/file_io.h"
 #include "stream/value_stream.h"
 
 using namespace quelta::stream;
@@ -211,4 +216,47 @@ TEST(ValueReader, VariantTellsTheKinds) {
     EXPECT_TRUE(std::holds_alternative<Empty>(r.readVariant()));
     EXPECT_EQ(std::get<std::int64_t>(r.readVariant()), 1);
     EXPECT_TRUE(r.atEnd());
+}
+
+// A reader over a file reads it through a window: values across the window's
+// edges and longer than it read as from the bytes in memory, and a file cut
+// short fails where the bytes would.
+TEST(ValueReader, FileReadsAsTheBytes) {
+    ValueWriter w;
+    std::vector<std::string> strings;
+    for (int i = 0; i < 3000; ++i) strings.push_back(std::string(static_cast<std::size_t>(i % 300), 'a' + i % 26));
+    strings.push_back(std::string(200000, 'L'));
+    strings.push_back("t\xE1\xBB\x87p");
+    for (const auto& s : strings) {
+        w.writeString(s);
+        w.writeFloat(static_cast<double>(s.size()) / 7);
+        w.writeInteger(static_cast<std::int32_t>(s.size()) * 1000);
+    }
+    const Bytes bytes = w.take();
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-window.bin";
+    for (const std::size_t cut : {bytes.size(), bytes.size() - 1, std::size_t{70000}}) {
+        writeFileAtomic(path, bytes.data(), cut);
+        const Bytes head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        InputFile file(path);
+        ValueReader fromFile(file), fromBytes(head);
+        auto next = [](ValueReader& r) {
+            const std::string s = r.readString();
+            return s + "|" + std::to_string(r.readFloat()) + "|" + std::to_string(r.readInteger());
+        };
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            std::string a, b;
+            try {
+                b = next(fromBytes);
+            } catch (const StreamError&) {
+                EXPECT_THROW(next(fromFile), StreamError) << cut;
+                break;
+            }
+            a = next(fromFile);
+            ASSERT_EQ(a, b) << "value " << i << ", file of " << cut << " bytes";
+            ASSERT_EQ(fromFile.position(), fromBytes.position());
+            ASSERT_EQ(fromFile.remaining(), fromBytes.remaining());
+        }
+        EXPECT_EQ(fromFile.atEnd(), fromBytes.atEnd());
+    }
+    std::remove(path.c_str());
 }

@@ -27,7 +27,15 @@ void ScriptedPlatform::fail(const QString& what) {
     qFatal("%s", qPrintable(text));
 }
 
-void ScriptedPlatform::message(const QString& text) { messages.push_back(text); }
+void ScriptedPlatform::message(const QString& text) {
+    messages.push_back(text);
+    details.emplace_back();
+}
+
+void ScriptedPlatform::message(const QString& text, const QString& detail) {
+    messages.push_back(text);
+    details.push_back(detail);
+}
 
 QMessageBox::StandardButton ScriptedPlatform::question(const QString& text, QMessageBox::StandardButtons,
                                                        QMessageBox::Icon) {

@@ -19,6 +19,7 @@ public:
 
     // What was shown, in order.
     std::vector<QString> messages;
+    std::vector<QString> details;  // beside each message: its detail, or empty
     std::vector<QString> questions;
     std::vector<FileDialogRequest> saveRequests, openRequests;
     std::vector<QString> dialogsShown;  // objectName of each dialog run through exec
@@ -44,6 +45,7 @@ public:
     int terminateCalls = 0;
 
     void message(const QString& text) override;
+    void message(const QString& text, const QString& detail) override;
     QMessageBox::StandardButton question(const QString& text, QMessageBox::StandardButtons buttons,
                                          QMessageBox::Icon icon) override;
     int exec(QDialog& dialog) override;

@@ -340,23 +340,27 @@ TEST(TableRichText, WriterGetsOneParagraphPerRow) {
     TempDir dir;
     const TableData t = namedCells(4, 3);
     std::vector<std::string> received;
-    const RichTextWriter writer = [&](const std::vector<std::string>& paragraphs) {
-        received = paragraphs;
-        return std::string("{\\rtf1 document}");
-    };
+    const RichTextWriter writer{[] { return std::string("{\\rtf1 document"); },
+                                [&](std::string& out, std::string_view paragraph, bool first) {
+                                    EXPECT_EQ(first, received.empty());
+                                    received.emplace_back(paragraph);
+                                    out += first ? "" : ",";
+                                },
+                                [] { return std::string("}"); }};
     ASSERT_TRUE(saveRichText(t, dir.file("tab1.rtf"), writer).ok);
     EXPECT_EQ(received, tableParagraphs(t));
-    EXPECT_EQ(slurp(dir.file("tab1.rtf")), "{\\rtf1 document}");
+    EXPECT_EQ(slurp(dir.file("tab1.rtf")), "{\\rtf1 document,,,}");
 }
 
 TEST(TableRichText, FailuresKeepTheEarlierFile) {
     TempDir dir;
     const std::string path = dir.file("tab1.rtf");
     stream::writeFileAtomic(path, std::string("earlier"));
-    const RichTextWriter failing = [](const std::vector<std::string>&) -> std::string {
-        throw std::runtime_error("writer failed");
-    };
-    const RichTextWriter fine = [](const std::vector<std::string>&) { return std::string("new"); };
+    const RichTextWriter failing{[] { return std::string("new"); },
+                                 [](std::string&, std::string_view, bool) { throw std::runtime_error("writer failed"); },
+                                 [] { return std::string(); }};
+    const RichTextWriter fine{[] { return std::string("new"); }, [](std::string&, std::string_view, bool) {},
+                              [] { return std::string(); }};
     const ExportResult a = saveRichText(namedCells(2, 2), path, failing);
     const ExportResult b = saveRichText(namedCells(2, 2), dir.file("tab1.rtf/x.rtf"), fine);
     for (const ExportResult& r : {a, b}) {
@@ -375,9 +379,8 @@ TEST(TableRichText, DocumentReadsBackAsTheRows) {
     editor::RtfFont font;
     font.name = "DejaVu Sans";
     font.halfPoints = 20;
-    ASSERT_TRUE(saveRichText(t, path, [&](const std::vector<std::string>& paragraphs) {
-                    return editor::writeRtf(paragraphs, font);
-                }).ok);
+    const RichTextWriter writer{[&] { return editor::rtfBegin(font); }, editor::rtfLine, editor::rtfEnd};
+    ASSERT_TRUE(saveRichText(t, path, writer).ok);
     const std::string document = slurp(path);
     EXPECT_NE(document.find("DejaVu Sans"), std::string::npos);
     EXPECT_NE(document.find("\\fs20"), std::string::npos);
@@ -401,11 +404,12 @@ TEST(TableSaves, FailuresKeepTheEarlierFile) {
         {"t.csv", [&](const std::string& p) { return saveCsv(big, p).message; }},
         {"t.rtf",
          [&](const std::string& p) {
-             return saveRichText(big, p, [](const std::vector<std::string>& rows) {
-                        std::string doc = "{\\rtf1 ";
-                        for (const auto& r : rows) doc += r + "\\par\n";
-                        return doc + "}";
-                    }).message;
+             const RichTextWriter writer{[] { return std::string("{\\rtf1 "); },
+                                         [](std::string& out, std::string_view row, bool) {
+                                             (out += row) += "\\par\n";
+                                         },
+                                         [] { return std::string("}"); }};
+             return saveRichText(big, p, writer).message;
          }},
         {"t.xlsx", [&](const std::string& p) { return gridtoexcel(big, p, engine::NumberFormat{}).message; }},
     };

@@ -235,6 +235,15 @@ void TEditForm::Open(const QString& path) {
     ToolbarManagement();
 }
 
+void TEditForm::showLine(int line) {
+    const QTextBlock block = RichEdit1->document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    RichEdit1->setTextCursor(cursor);
+    RichEdit1->ensureCursorVisible();
+    RichEdit1->setFocus();
+}
+
 bool TEditForm::writeTo(const QString& path) {
     QByteArray bytes;
     if (lowerExtension(path) == QLatin1String(".ptm")) {
@@ -430,6 +439,7 @@ platform::ChildWindowKind textWindowKind() {
     k.kind = QLatin1String(TEditForm::kKind);
     k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TEditForm(main); };
     k.openExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt")};
+    k.showsModelMistakes = true;
     k.commandLineExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".rtf")};
     k.filters = {{platform::kTypeTextModel, QStringLiteral("Quelta plain text model (*.ptm)")},
                  {platform::kTypePlainTextAll, QStringLiteral("Plain text all (*.ptm; *.txt)")},

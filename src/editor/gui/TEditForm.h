@@ -53,6 +53,7 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
+    void showLine(int line) override;
     int openFilterIndex() const override { return platform::kTypePlainTextAll; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }

@@ -1,5 +1,6 @@
 #include "graph/gui/TGraphForm.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
@@ -236,7 +237,10 @@ QWidget* TGraphForm::makeSensitivityPage() {
     fields->addWidget(new QLabel(QStringLiteral("Step"), page), 4, 0);
     fields->addWidget(SelStep, 4, 1);
     fields->addLayout(keypad, 5, 0, 1, 2, Qt::AlignHCenter);
-    fields->setRowStretch(6, 1);
+    SensiOverlay = new QCheckBox(QStringLiteral("Draw every run on one graph"), page);
+    SensiOverlay->setObjectName(QStringLiteral("SensiOverlay"));
+    fields->addWidget(SensiOverlay, 6, 0, 1, 2);
+    fields->setRowStretch(7, 1);
 
     auto* g = new QGridLayout(page);
     g->addWidget(Label6, 0, 0);

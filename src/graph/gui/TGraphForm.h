@@ -10,6 +10,7 @@
 
 #include "engine/model_store.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,9 @@ public:
     QGroupBox* XAxisGroup = nullptr;
     QRadioButton *XStepsBttn = nullptr, *XTimeBttn = nullptr;
     QLineEdit *EditY, *EditX, *SelName, *SelMin, *SelMax, *SelStep;
+    // Beyond the dialog's own controls: the analysis draws every run on one
+    // graph instead of one run after another (off at first; kept between uses).
+    QCheckBox* SensiOverlay = nullptr;
     QPushButton *bay, *tam, *chin, *bon, *nam, *sau, *mot, *hai, *ba, *khong, *phay;
     QPushButton *OKButton, *CancelButton;
 

@@ -1,5 +1,6 @@
 #include "graph/gui/graph_commands.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -9,6 +10,7 @@
 #include "graph/graph_data.h"
 #include "graph/gui/TGraphForm.h"
 #include "graph/gui/graph_drawing.h"
+#include "graph/gui/overlay_graph.h"
 #include "graph/gui/tsimbitmapform.h"
 
 namespace quelta::graph {
@@ -148,8 +150,64 @@ void GraphCommands::startSensitivity() {
         main.platform().message(QString::fromStdString(*error));
         return;
     }
+    overlay_ = d.SensiOverlay->isChecked();
+    kept_.clear();
     const SensitivityOutcome out = analysis_.run(std::get<SensitivitySettings>(parsed));
     if (out.end == SensitivityEnd::Refused) main.platform().message(QString::fromStdString(out.message));
+    if (overlay_ && !kept_.empty() && out.end != SensitivityEnd::RunFailed)
+        drawOverlaid(std::get<SensitivitySettings>(parsed));
+    overlay_ = false;
+    kept_.clear();
+}
+
+void GraphCommands::keepRun(const SensitivityRun& run) {
+    TGraphForm& d = GraphForm();
+    engine::ModelStore& s = main.store();
+    if (d.PageControl1->currentWidget() == d.PhaseGr) {
+        const auto y = phaseAxisValues(s, lowerAscii(d.EditY->text().toStdString()));
+        const auto x = phaseAxisValues(s, lowerAscii(d.EditX->text().toStdString()));
+        // The phase graph draws from entry 1 on.
+        if (y && x && y->size() > 1 && x->size() > 1)
+            kept_.push_back({std::vector<double>(x->begin() + 1, x->end()), std::vector<double>(y->begin() + 1, y->end()),
+                             "", run.index, run.value});
+        return;
+    }
+    s.timegrname.clear();
+    for (const QString& n : TGraphForm::names(d.VeList)) s.timegrname.push_back(n.toStdString());
+    if (!timegrparamValues(s)) return;
+    for (std::size_t i = 0; i < s.timegrname.size(); ++i) {
+        if (!s.timegrvalue[i]) continue;
+        KeptCurve c{{}, *s.timegrvalue[i], s.timegrname[i], run.index, run.value};
+        for (std::size_t k = 0; k < c.y.size(); ++k) c.x.push_back(static_cast<double>(k));
+        kept_.push_back(std::move(c));
+    }
+}
+
+void GraphCommands::drawOverlaid(const SensitivitySettings& settings) {
+    TGraphForm& d = GraphForm();
+    const bool phase = d.PageControl1->currentWidget() == d.PhaseGr;
+    const engine::NumberFormat fmt = main.numberFormat();
+    std::vector<OverlayCurve> curves;
+    bool several = false;
+    for (const KeptCurve& k : kept_) several = several || k.name != kept_.front().name;
+    std::int64_t lastRun = -1;
+    for (const KeptCurve& k : kept_) {
+        QString legend;
+        // One legend line per run (per curve when a run draws several elements).
+        if (several || k.run != lastRun) {
+            legend = QString::fromStdString(sensitivityLabel(settings.sensiname, k.value, fmt));
+            if (several) legend = QString::fromStdString(k.name) + QLatin1Char(' ') + legend;
+        }
+        lastRun = k.run;
+        curves.push_back({k.x, k.y, legend, static_cast<int>(k.run)});
+    }
+    const QString label = QString::fromStdString(sensitivityLabel(settings.sensiname, kept_.back().value, fmt));
+    tsimbitmapform* w = qobject_cast<tsimbitmapform*>(main.activechild());
+    if (!w) w = qobject_cast<tsimbitmapform*>(main.createChild(QStringLiteral("graph")));
+    if (!w) return;
+    const OverlayPicture p = drawOverlay(curves, label, phase ? QPoint(180, 5) : QPoint(30, 5), !phase, w->windowFont,
+                                         w->lastspinh, w->lastspinv);
+    w->showPicture(p.picture.bitmap, QStringLiteral("Graph Child Window - Noname"), p.texts);
 }
 
 void GraphCommands::waitBeforeRun(int units) { main.platform().wait(units * kWaitUnitMilliseconds); }
@@ -160,7 +218,12 @@ void GraphCommands::waitWhilePaused() { main.platform().wait(kPauseSliceMillisec
 
 int GraphCommands::speed() { return main.graphServices().trackBarPosition(); }
 
-void GraphCommands::drawRun(const SensitivityRun&) { prepareFromDialog(); }
+void GraphCommands::drawRun(const SensitivityRun& run) {
+    if (overlay_)
+        keepRun(run);
+    else
+        prepareFromDialog();
+}
 
 
 platform::ChildWindowKind graphWindowKind() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "graph/gui/graph_session.h"
 #include "graph/sensitivity.h"
@@ -57,6 +58,18 @@ private:
     void waitWhilePaused() override;
     int speed() override;
     void drawRun(const SensitivityRun& run) override;
+
+    // "Draw every run on one graph": each run's curves, kept until the end.
+    void keepRun(const SensitivityRun& run);
+    void drawOverlaid(const SensitivitySettings& settings);
+    bool overlay_ = false;
+    struct KeptCurve {
+        std::vector<double> x, y;
+        std::string name;
+        std::int64_t run = 0;
+        double value = 0;
+    };
+    std::vector<KeptCurve> kept_;
 
     SensitivityAnalysis analysis_;
     QPointer<TGraphForm> form_;

@@ -630,6 +630,21 @@ void tsimbitmapform::copy() {
     if (QClipboard* c = mainWindow().platform().clipboard()) c->setImage(bitmap.bitmap);
 }
 
+void tsimbitmapform::showPicture(const QImage& image, const QString& caption, std::vector<DrawnText> written) {
+    if (drawnGraph()) becomePlainPicture();
+    texts = std::move(written);
+    bitmap.bitmap = image.convertToFormat(QImage::Format_RGB32);
+    pictureChanged();
+    setWindowTitle(caption);
+    pathname = kNoname;
+    saved = false;
+    Empty = false;
+    graphmodified = true;
+    repaint();
+    FormActivate();
+    mainWindow().buttonvisible(QStringLiteral("save,copy,paste"));
+}
+
 void tsimbitmapform::paste() {
     const QClipboard* c = mainWindow().platform().clipboard();
     if (!c || !c->mimeData() || !c->mimeData()->hasImage()) return;

@@ -88,6 +88,9 @@ public:
     void resizebmp();
     void copy();
     void paste() override;  // the Paste button, when the clipboard holds a bitmap
+    // A finished picture of many runs (an overlay, a band graph): held as a
+    // plain picture, unsaved, as a pasted one is.
+    void showPicture(const QImage& image, const QString& caption, std::vector<DrawnText> written = {});
     void print2click();
     // A new blank picture of the window's size increments and font.
     void createbmp(int extraWidth);

@@ -17,6 +17,7 @@
 #include <future>
 #include <utility>
 
+#include "engine/engine.h"
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
@@ -26,6 +27,7 @@
 #include "scheme/gui/element_dialogs.h"
 #include "scheme/gui/scheme_commands.h"
 #include "scheme/scheme_file.h"
+#include "scheme/scheme_run.h"
 
 namespace quelta::scheme {
 
@@ -357,7 +359,16 @@ void TSchemaWindow::ExportModelClick() {
                                      scheme.saved ? QFileInfo(pathName()).absolutePath() : QString());
 }
 
-void TSchemaWindow::RunschemaClick() { quelta::scheme::RunschemaClick(scheme, mainWindow()); }
+void TSchemaWindow::RunschemaClick() {
+    if (quelta::scheme::RunschemaClick(scheme, mainWindow())) return;
+    // The element whose formula failed is selected.
+    const auto& error = mainWindow().engine().lastError();
+    if (!error || error->where.element.empty()) return;
+    const std::int32_t i = elementOfStoreName(scheme, error->where.element);
+    if (i < 0) return;
+    scheme.Selected = i;
+    PaintBox1Paint();
+}
 
 void TSchemaWindow::SpeedButton1Click() {
     if (!mainWindow().Ready()) return;

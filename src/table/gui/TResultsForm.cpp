@@ -171,19 +171,13 @@ void TResultsForm::setCaptionFor(const QString& path) {
 }
 
 bool TResultsForm::writeTableFile(const QString& path) {
-    stream::ValueWriter w;
-    w.writeInteger(data_.rows);
-    w.writeInteger(data_.cols);
-    w.writeInteger(data_.fixedRows);
-    w.writeInteger(data_.fixedCols);
-    for (std::int32_t r = 0; r < data_.rows; ++r) {
-        mainWindow().platform().processEvents();
-        for (std::int32_t c = 0; c < data_.cols; ++c) w.writeString(std::as_const(data_).at(r, c));
+    // Written as it is encoded; a failed save leaves the earlier file whole.
+    try {
+        table::writeTableFile(platform::fsName(path), data_, [this] { mainWindow().platform().processEvents(); });
+    } catch (const std::exception&) {
+        return false;
     }
-    const auto& bytes = w.bytes();
-    // A failed save leaves the earlier file whole.
-    return platform::saveWholeFile(
-        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return true;
 }
 
 void TResultsForm::Save() {
@@ -233,8 +227,9 @@ void TResultsForm::SaveAs() {
 void TResultsForm::Open(const QString& path) {
     busyStart(QStringLiteral("Opening file..."));
     try {
-        const std::vector<std::uint8_t> bytes = stream::readFileBytes(platform::fsName(path));
-        stream::ValueReader reader(bytes);
+        // Read as it goes: the file's bytes are never held beside the cells.
+        stream::InputFile file(platform::fsName(path));
+        stream::ValueReader reader(file);
         const TableHeader h = readTableHeader(reader);
         data_.resize(h.rows, h.cols);
         data_.fixedRows = h.fixedRows;
@@ -279,14 +274,7 @@ std::function<void()> TResultsForm::rowPump() {
     return [this] { mainWindow().platform().processEvents(); };
 }
 
-const TableData& TResultsForm::tableAsShown(TableData& scratch) const {
-    const std::vector<std::int32_t> order = StringGrid1->columnOrder();
-    bool moved = false;
-    for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<std::int32_t>(i);
-    if (!moved) return data_;
-    scratch = withColumnOrder(data_, order);
-    return scratch;
-}
+TableView TResultsForm::tableAsShown() const { return TableView(data_, StringGrid1->columnOrder()); }
 
 void TResultsForm::putOnClipboard(const std::string& text) {
     if (QClipboard* c = mainWindow().platform().clipboard()) c->setText(QString::fromStdString(text));
@@ -297,16 +285,14 @@ void TResultsForm::putOnClipboard(const std::string& text) {
 void TResultsForm::copy() {
     const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
     const ResultsGrid::Block b = StringGrid1->selectedBlock();
-    TableData scratch;
-    const std::string text = copyText(tableAsShown(scratch), CellBlock{b.top, b.left, b.bottom, b.right}, rowPump());
+    const std::string text = copyText(tableAsShown(), CellBlock{b.top, b.left, b.bottom, b.right}, rowPump());
     mainWindow().store().RFBusy = wasBusy;
     putOnClipboard(text);
 }
 
 void TResultsForm::copyall() {
     const bool wasBusy = std::exchange(mainWindow().store().RFBusy, true);
-    TableData scratch;
-    const std::string text = copyAllText(tableAsShown(scratch), rowPump());
+    const std::string text = copyAllText(tableAsShown(), rowPump());
     mainWindow().store().RFBusy = wasBusy;
     putOnClipboard(text);
     mainWindow().progress();
@@ -332,8 +318,7 @@ void TResultsForm::exportAs(const ExportFormat& format) {
     busyStart(QString::fromLatin1(format.status));
     const ExportContext context{mainWindow().numberFormat(),
                                 platform::rtfFontOf(StringGrid1->font(), StringGrid1->textColor())};
-    TableData scratch;
-    const ExportResult r = format.write(tableAsShown(scratch), name->toStdString(), context, rowPump());
+    const ExportResult r = format.write(tableAsShown(), name->toStdString(), context, rowPump());
     endExport(mainWindow(), r);
     busyEnd();
 }

@@ -10,6 +10,7 @@
 #include "platform/child_window.h"
 #include "table/gui/results_grid.h"
 #include "table/table_data.h"
+#include "table/table_export.h"
 
 class QPlainTextEdit;
 
@@ -103,9 +104,8 @@ private:
     // The export's save dialog: PathName with the format's extension, and the
     // chosen name with it in place of its own; nothing when cancelled.
     std::optional<QString> askExportName(const ExportFormat& format);
-    // The cells as shown: `data_` itself, or `scratch` filled with the columns
-    // in the order the user has moved them into.
-    const TableData& tableAsShown(TableData& scratch) const;
+    // The cells as shown: the columns in the order the user has moved them into.
+    TableView tableAsShown() const;
     std::function<void()> rowPump();
     void putOnClipboard(const std::string& text);
 
