@@ -3,14 +3,14 @@
 #include <map>
 #include <iostream>
 
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/engine.h"
 #include "engine/literal_evaluator.h"
 #include "interchange/import.h"
 #include "interchange/xmile_writer.h"
 #include "scheme/model_export.h"
 #include "scheme/scheme.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 
 namespace quelta::runner {
 
@@ -118,20 +118,24 @@ int cmdExportXmile(const Args& args) {
     return 0;
 }
 
-const Registration exportXmile{"export-xmile",
-                               Command{"export-xmile MODEL.ptm|SCHEME.vec OUT.xmile [--start S --end E --step D]\n"
-                                       "                                                  a text model or a scheme as XMILE 1.0",
-                                       cmdExportXmile}};
-const Registration import{"import", Command{"import IN.xmile|.stmx|.mdl OUT.ptm [--report FILE]\n"
-                                            "                                                  translate a model of another tool (report on stderr)",
-                                            cmdImport}};
-const Registration runXmile{".xmile", ExtensionRun{runImported}};
-const Registration runStmx{".stmx", ExtensionRun{runImported}};
-const Registration runMdl{".mdl", ExtensionRun{runImported}};
-const Registration checkXmile{".xmile", ExtensionCheck{checkImport}};
-const Registration checkStmx{".stmx", ExtensionCheck{checkImport}};
-const Registration checkMdl{".mdl", ExtensionCheck{checkImport}};
-
 }  // namespace
+
+void addInterchangeCommands() {
+    add("export-xmile",
+        Command{"export-xmile MODEL.ptm|SCHEME.vec OUT.xmile [--start S --end E --step D]\n"
+                "                                                  a text model or a scheme as XMILE 1.0",
+                cmdExportXmile});
+    add("import",
+        Command{
+            "import IN.xmile|.stmx|.mdl OUT.ptm [--report FILE]\n"
+            "                                                  translate a model of another tool (report on stderr)",
+            cmdImport});
+    add(".xmile", ExtensionRun{runImported});
+    add(".stmx", ExtensionRun{runImported});
+    add(".mdl", ExtensionRun{runImported});
+    add(".xmile", ExtensionCheck{checkImport});
+    add(".stmx", ExtensionCheck{checkImport});
+    add(".mdl", ExtensionCheck{checkImport});
+}
 
 }  // namespace quelta::runner

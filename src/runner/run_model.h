@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/engine.h"
 #include "table/table_data.h"
 

@@ -2,9 +2,9 @@
 // scheme and its export as a text model.
 #include <iostream>
 
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/number_text.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 #include "scheme/model_export.h"
 #include "scheme/scheme.h"
 #include "scheme/scheme_run.h"
@@ -124,12 +124,16 @@ int cmdExport(const Args& args) {
     return 0;
 }
 
-const Registration runVec{".vec", ExtensionRun{runScheme}};
-const Registration exportCommand{"export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
-                                                   "                                                  a checked scheme as a text model (OUT's extension becomes .ptm)", cmdExport}};
-const Registration checkVec{".vec", ExtensionCheck{checkScheme}};
-const Registration dumpVec{".vec", Dumper{dumpScheme}};
-
 }  // namespace
+
+void addSchemeCommands() {
+    add(".vec", ExtensionRun{runScheme});
+    add("export", Command{"export SCHEME.vec OUT.ptm --start S --end E --step D\n"
+                          "                                                  a checked scheme as a text model (OUT's "
+                          "extension becomes .ptm)",
+                          cmdExport});
+    add(".vec", ExtensionCheck{checkScheme});
+    add(".vec", Dumper{dumpScheme});
+}
 
 }  // namespace quelta::runner

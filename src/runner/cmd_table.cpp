@@ -1,5 +1,5 @@
 // Table command: a .tbl file written in one of the table's export formats.
-#include "commands.h"
+#include "runner/commands.h"
 #include "table/export_formats.h"
 #include "table/table_file.h"
 
@@ -27,10 +27,12 @@ int cmdTable(const Args& args) {
     return 0;
 }
 
-const Registration tableCommand{
-    "table", Command{"table IN.tbl --to OUT.xlsx|.rtf|.csv       write a table file as a workbook, rich text or CSV",
-                     cmdTable}};
-
 }  // namespace
+
+void addTableCommand() {
+    add("table",
+        Command{"table IN.tbl --to OUT.xlsx|.rtf|.csv       write a table file as a workbook, rich text or CSV",
+                cmdTable});
+}
 
 }  // namespace quelta::runner

@@ -6,17 +6,17 @@
 #include <iostream>
 
 #include "analysis/multirun.h"
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 
 #ifdef QUELTA_HAVE_ANALYSIS_DRAW
 #include <QBuffer>
 #include <QByteArray>
 
 #include "analysis/gui/analysis_pictures.h"
-#include "offscreen_gui.h"
+#include "runner/offscreen_gui.h"
 #endif
 
 namespace quelta::runner {
@@ -150,15 +150,17 @@ int cmdSweep(const Args& all) {
     return r.end == analysis::MultiRunEnd::Finished ? 0 : 1;
 }
 
-const Registration sweep{
-    "sweep",
-    Command{"sweep MODEL --vary NAME=DIST ... --runs N [--lhs] [--seed S] [--threads T] --stats CSV\n"
-            "        [--keep-runs K --runs-csv F] [--plot FILE.png --element NAME] [--elements A,B,..]\n"
-            "        [--evaluator literal|compiled] [--precision double|four-decimal]\n"
-            "                                                  multi-run analysis: DIST is uniform(a,b), normal(m,sd),\n"
-            "                                                  normal(m,sd,min,max), triangular(a,mode,b) or list(v,..)",
-            cmdSweep}};
-
 }  // namespace
+
+void addAnalysisCommands() {
+    add("sweep", Command{"sweep MODEL --vary NAME=DIST ... --runs N [--lhs] [--seed S] [--threads T] --stats CSV\n"
+                         "        [--keep-runs K --runs-csv F] [--plot FILE.png --element NAME] [--elements A,B,..]\n"
+                         "        [--evaluator literal|compiled] [--precision double|four-decimal]\n"
+                         "                                                  multi-run analysis: DIST is uniform(a,b), "
+                         "normal(m,sd),\n"
+                         "                                                  normal(m,sd,min,max), triangular(a,mode,b) "
+                         "or list(v,..)",
+                         cmdSweep});
+}
 
 }  // namespace quelta::runner

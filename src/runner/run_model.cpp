@@ -1,4 +1,4 @@
-#include "run_model.h"
+#include "runner/run_model.h"
 
 #include <algorithm>
 #include <charconv>

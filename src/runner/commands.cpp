@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "runner/commands.h"
 
 #include <algorithm>
 
@@ -6,6 +6,31 @@
 #include "stream/file_io.h"
 
 namespace quelta::runner {
+
+std::map<std::string, Command>& commands() {
+    static std::map<std::string, Command> registry;
+    return registry;
+}
+
+std::map<std::string, Dumper>& dumpers() {
+    static std::map<std::string, Dumper> registry;
+    return registry;
+}
+
+std::map<std::string, ExtensionRun>& extensionRuns() {
+    static std::map<std::string, ExtensionRun> registry;
+    return registry;
+}
+
+std::map<std::string, ExtensionCheck>& extensionChecks() {
+    static std::map<std::string, ExtensionCheck> registry;
+    return registry;
+}
+
+void add(const std::string& name, Command c) { commands()[name] = std::move(c); }
+void add(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
+void add(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
+void add(const std::string& extension, ExtensionCheck c) { extensionChecks()[extension] = std::move(c); }
 
 bool Options::has(const std::string& flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();

@@ -3,8 +3,8 @@
 // the models of other tools).
 #include <iostream>
 
-#include "commands.h"
-#include "run_model.h"
+#include "runner/commands.h"
+#include "runner/run_model.h"
 
 namespace quelta::runner {
 
@@ -31,12 +31,16 @@ int cmdCheck(const Args& args) {
     return it != extensionChecks().end() ? it->second.check(args[0]) : checkModel(args[0]);
 }
 
-const Registration check{"check", Command{"check FILE                           a model's reading, names and run, located (exit 1 on a mistake);\n"
-                                          "                                                  a scheme's completeness check (.vec);\n"
-                                          "                                                  the import report of .xmile, .stmx, .mdl (exit 1 when\n"
-                                          "                                                  something is refused)",
-                                          cmdCheck}};
-
 }  // namespace
+
+void addCheckCommand() {
+    add("check",
+        Command{
+            "check FILE                           a model's reading, names and run, located (exit 1 on a mistake);\n"
+            "                                                  a scheme's completeness check (.vec);\n"
+            "                                                  the import report of .xmile, .stmx, .mdl (exit 1 when\n"
+            "                                                  something is refused)",
+            cmdCheck});
+}
 
 }  // namespace quelta::runner

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/engine.h"
 #include "engine/literal_evaluator.h"
 #include "engine/number_text.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 #include "table/table_file.h"
 
 namespace quelta::runner {
@@ -109,19 +109,22 @@ void dumpTable(const std::string& path) {
     }
 }
 
-const Registration run{"run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)\n"
-                                      "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
-                                      "                                                  run a checked scheme\n"
-                                      "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
-                                      "      by default) and the run's own time and element-steps on stderr;\n"
-                                      "      a text model also with [--precision double|four-decimal] (four-decimal by default)",
-                                      cmdRun}};
-const Registration eval{"eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval}};
-const Registration convert{"convert", Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert}};
-const Registration dump{"dump", Command{"dump FILE                            print a file readably", cmdDump}};
-const Registration dumpPtm{".ptm", Dumper{dumpModel}};
-const Registration dumpTbl{".tbl", Dumper{dumpTable}};
-
 }  // namespace
+
+void addModelCommands() {
+    add("run", Command{"run MODEL [--csv FILE] [--tbl FILE]   run a text model (.ptm, or plain text lines)\n"
+                       "  quelta-run run SCHEME.vec --start S --end E --step D [--csv FILE] [--tbl FILE]\n"
+                       "                                                  run a checked scheme\n"
+                       "      both with [--evaluator literal|compiled] [--stats]: the evaluator (compiled\n"
+                       "      by default) and the run's own time and element-steps on stderr;\n"
+                       "      a text model also with [--precision double|four-decimal] (four-decimal by default)",
+                       cmdRun});
+    add("eval", Command{"eval \"EXPR\"                          evaluate one expression", cmdEval});
+    add("convert",
+        Command{"convert IN OUT                       plain text lines <-> .ptm, by OUT's extension", cmdConvert});
+    add("dump", Command{"dump FILE                            print a file readably", cmdDump});
+    add(".ptm", Dumper{dumpModel});
+    add(".tbl", Dumper{dumpTable});
+}
 
 }  // namespace quelta::runner

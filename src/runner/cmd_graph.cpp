@@ -4,20 +4,20 @@
 #include <iostream>
 #include <sstream>
 
-#include "commands.h"
+#include "runner/commands.h"
 #include "engine/engine.h"
 #include "engine/number_text.h"
 #include "graph/graph_data.h"
 #include "graph/graph_file.h"
 #include "graph/sensitivity.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 
 #ifdef QUELTA_HAVE_GRAPH_DRAW
 #include <QBuffer>
 #include <QByteArray>
 
 #include "graph/gui/graph_drawing.h"
-#include "offscreen_gui.h"
+#include "runner/offscreen_gui.h"
 #include "graph/gui/graph_picture.h"
 #endif
 
@@ -127,9 +127,6 @@ int cmdPlot(const Args& args) {
     return 0;
 }
 
-const Registration plot{"plot", Command{"plot MODEL (--time A,B,.. [--common] | --phase Y,X) --out FILE.png|.bmp|.stm"
-                                        "   draw a graph of a run, or write its graph file",
-                                        cmdPlot}};
 
 // Collects every run's values as CSV rows, the varied value in front.
 class CsvCollector : public graph::SensitivityHost {
@@ -227,12 +224,17 @@ void dumpGraph(const std::string& path) {
     }
 }
 
-const Registration sensitivity{
-    "sensitivity",
-    Command{"sensitivity MODEL --name K --min A --max B --step C [--csv FILE]   run once per value, CSV of all runs",
-            cmdSensitivity}};
-const Registration dumpStm{".stm", Dumper{dumpGraph}};
-
 }  // namespace
+
+void addGraphCommands() {
+    add("plot", Command{"plot MODEL (--time A,B,.. [--common] | --phase Y,X) --out FILE.png|.bmp|.stm"
+                        "   draw a graph of a run, or write its graph file",
+                        cmdPlot});
+    add("sensitivity",
+        Command{
+            "sensitivity MODEL --name K --min A --max B --step C [--csv FILE]   run once per value, CSV of all runs",
+            cmdSensitivity});
+    add(".stm", Dumper{dumpGraph});
+}
 
 }  // namespace quelta::runner

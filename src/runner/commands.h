@@ -1,6 +1,6 @@
 #pragma once
-// The runner's sub-commands register themselves from their own files, so each
-// part of the system adds its commands without touching the others.
+// The runner's sub-commands. Each part of the system adds its own from its
+// cmd_*.cpp file; the program lists the parts it has (apps/quelta-run/main.cpp).
 #include <functional>
 #include <map>
 #include <string>
@@ -47,12 +47,20 @@ struct ExtensionCheck {
 };
 std::map<std::string, ExtensionCheck>& extensionChecks();
 
-struct Registration {
-    Registration(const std::string& name, Command c) { commands()[name] = std::move(c); }
-    Registration(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
-    Registration(const std::string& extension, ExtensionRun r) { extensionRuns()[extension] = std::move(r); }
-    Registration(const std::string& extension, ExtensionCheck c) { extensionChecks()[extension] = std::move(c); }
-};
+// Adding a command, or a file type's dump, run or check.
+void add(const std::string& name, Command c);
+void add(const std::string& extension, Dumper d);
+void add(const std::string& extension, ExtensionRun r);
+void add(const std::string& extension, ExtensionCheck c);
+
+// The parts' commands.
+void addModelCommands();        // run, eval, convert, dump; .ptm and .tbl dumps
+void addCheckCommand();         // check
+void addSchemeCommands();       // export; .vec runs, checks and dumps
+void addInterchangeCommands();  // export-xmile, import; .xmile, .stmx and .mdl runs and checks
+void addGraphCommands();        // plot, sensitivity; .stm dumps
+void addTableCommand();         // table
+void addAnalysisCommands();     // sweep
 
 // Options of a command: positional arguments, "--name value" pairs and "--flag"s.
 struct Options {
