@@ -6,6 +6,9 @@
 #include <set>
 
 #include "interchange/expression_parser.h"
+#include "engine/literal_evaluator.h"
+#include "scheme/model_export.h"
+#include "scheme/scheme.h"
 
 namespace quelta::interchange {
 
@@ -542,6 +545,14 @@ XmileOutput writeXmile(const std::vector<std::string>& lines, const std::map<std
     out.xml = xml;
     out.ok = true;
     return out;
+}
+
+XmileOutput writeSchemeXmile(const scheme::Scheme& s, const std::string& start, const std::string& end,
+                             const std::string& step, const std::string& modelName) {
+    std::map<std::string, Point> positions;
+    for (const auto& e : s.Elements)
+        positions[engine::normalForm(e.VarName)] = Point{static_cast<double>(e.CenterX), static_cast<double>(e.CenterY)};
+    return writeXmile(scheme::exportLines(s, start, end, step, engine::NumberFormat{}), positions, modelName);
 }
 
 }  // namespace quelta::interchange

@@ -70,6 +70,7 @@ struct ResultsFile {
     bool save = false;
     QString path;
     bool askBeforeReplacing = true;  // false: the Run command asked already
+    QString modelFile;               // the text model file run; empty for a scheme's run
 };
 
 // An entry without `create` brings commands only (a feature with no window of

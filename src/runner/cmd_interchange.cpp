@@ -8,7 +8,6 @@
 #include "engine/literal_evaluator.h"
 #include "interchange/import.h"
 #include "interchange/xmile_writer.h"
-#include "scheme/model_export.h"
 #include "scheme/scheme.h"
 #include "runner/run_model.h"
 
@@ -88,8 +87,7 @@ int cmdExportXmile(const Args& args) {
     const Options o = parseOptions(args, {"--start", "--end", "--step"});
     if (o.positional.size() != 2) throw UsageError{"export-xmile needs MODEL.ptm|SCHEME.vec and OUT.xmile"};
     const std::string& in = o.positional[0];
-    std::vector<std::string> lines;
-    std::map<std::string, interchange::Point> positions;
+    interchange::XmileOutput x;
     if (lowerExtension(in) == ".vec") {
         // A scheme has no time frame of its own: the options give it (0, 100, 1 when not given).
         auto text = [&](const char* name, const char* fallback) {
@@ -100,18 +98,16 @@ int cmdExportXmile(const Args& args) {
         scheme::Scheme s;
         const scheme::FileResult opened = s.open(in, engine::NumberFormat{});
         if (!opened.ok) throw Failure{opened.message};
-        lines = scheme::exportLines(s, text("--start", "0"), text("--end", "100"), text("--step", "1"), engine::NumberFormat{});
-        for (const auto& e : s.Elements)
-            positions[engine::normalForm(e.VarName)] = interchange::Point{static_cast<double>(e.CenterX),
-                                                                           static_cast<double>(e.CenterY)};
+        x = interchange::writeSchemeXmile(s, text("--start", "0"), text("--end", "100"), text("--step", "1"), stem(in));
     } else {
+        std::vector<std::string> lines;
         try {
             lines = readModelLines(in).strings();
         } catch (const std::exception&) {
             throw Failure{"Error while opening file!"};
         }
+        x = interchange::writeXmile(lines, {}, stem(in));
     }
-    const interchange::XmileOutput x = interchange::writeXmile(lines, positions, stem(in));
     if (!x.ok) throw Failure{x.message};
     for (const auto& n : x.notes) std::cerr << "Note: " << n << '\n';
     writeOutput(o.positional[1], x.xml);

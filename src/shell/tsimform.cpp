@@ -549,7 +549,8 @@ void tsimform::sensitivityCleanup() {
 void tsimform::storedata() {
     const platform::ChildWindowKind* k = kinds_.takingRunResults();
     if (!k) return;
-    k->takeRunResults(*this, {files.saveresults, files.storefile, !resultsFileAsked_});
+    k->takeRunResults(*this, {files.saveresults, files.storefile, !resultsFileAsked_,
+                              resultsFileAsked_ ? files.modelfile : QString()});
 }
 
 }  // namespace quelta::shell

@@ -13,6 +13,7 @@
 #include "editor/rtf.h"
 #include "editor/search.h"
 #include "engine/engine.h"
+#include "interchange/gui/xmile_save.h"
 #include "platform/main_window_services.h"
 #include "platform/save_file.h"
 #include "stream/text_codec.h"
@@ -290,15 +291,16 @@ void TEditForm::Save1Click() {
 
 void TEditForm::Saveas1Click() {
     if (RichEdit1->textLength() == 0) return;
-    saveAsFromDialog();
+    saveAsFromDialog(true);
 }
 
-TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
+TEditForm::SaveAsResult TEditForm::saveAsFromDialog(bool offerXmile) {
     const QString remembered = PathName;
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Save file");
     request.fileName = PathName;
     request.filters = saveFilters();
+    if (offerXmile) request.filters << interchange::xmileSaveFilter();
     if (PathName == kNoname) {
         request.filterIndex = 1;
     } else {
@@ -307,6 +309,10 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     }
     const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return SaveAsResult::Cancelled;
+    if (offerXmile && choice->filterIndex == kXmileFilter) {
+        saveAsXmile(interchange::xmileFileName(choice->path));
+        return SaveAsResult::Cancelled;  // an export: the window's own file stays as it was
+    }
 
     QString name = choice->path;
     const QString e = lowerExtension(name);
@@ -327,6 +333,15 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     return SaveAsResult::Written;
 }
 
+void TEditForm::saveAsXmile(const QString& path) {
+    const QString named = PathName == kNoname ? path : PathName;
+    std::vector<std::string> l;
+    for (const auto& line : lines()) l.push_back(line.toStdString());
+    interchange::saveXmileFile(mainWindow(), path, [&] {
+        return interchange::writeXmile(l, {}, QFileInfo(named).completeBaseName().toStdString());
+    });
+}
+
 bool TEditForm::CheckSaveFile() {
     if (!RichEdit1->document()->isModified()) return true;
     const auto answer = mainWindow().askYesNoCancel(QStringLiteral("Save file?"));
@@ -338,7 +353,7 @@ bool TEditForm::CheckSaveFile() {
         afterWrite();
         return true;
     }
-    switch (saveAsFromDialog()) {
+    switch (saveAsFromDialog(false)) {
         case SaveAsResult::Cancelled:
         case SaveAsResult::Written:
             return true;

@@ -17,6 +17,8 @@ public:
 
     static inline const QString kNoname = QStringLiteral("Noname");
     static QStringList saveFilters();  // ptmSaveDialog, indexes 1 to 3
+    // File > Save As offers XMILE after them (an export of the model).
+    static constexpr int kXmileFilter = 4;
 
     static constexpr char kKind[] = "text";
     QString kind() const override { return QLatin1String(kKind); }
@@ -78,7 +80,8 @@ private slots:
 
 private:
     enum class SaveAsResult { Cancelled, Declined, Written, Failed };
-    SaveAsResult saveAsFromDialog();
+    SaveAsResult saveAsFromDialog(bool offerXmile);
+    void saveAsXmile(const QString& path);
     bool writeTo(const QString& path);
     // The file's text; Failed after the read's own message, TooLong (nothing
     // shown yet) when the text is more than the editor holds.

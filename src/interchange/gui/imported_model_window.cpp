@@ -1,7 +1,8 @@
 // Files of other tools (.xmile, .stmx, .mdl) opened from File > Open or the
 // command line: the translated model in a text model window named after the
 // file with .ptm (not yet saved), and the import report in a text window
-// beside it. Imported models run in double-precision arithmetic.
+// beside it. Imported models run in double-precision arithmetic, and the
+// results table of a run of the file the window saves shows the source's names.
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include "scheme/gui/TSchemaWindow.h"
 #include "platform/child_window.h"
 #include "platform/main_window_services.h"
+#include "table/gui/results_transfer.h"
 
 namespace quelta::interchange {
 
@@ -29,7 +31,25 @@ public:
     using TEditForm::TEditForm;
 
     // File > Open of a text model while this window is active.
-    void reopen(const QString& path) override { Open(path); }
+    void reopen(const QString& path) override {
+        sourceNames_.clear();
+        Open(path);
+    }
+
+    // Wherever the model is saved, a run of that file shows the source's names.
+    void saveFile() override {
+        TEditForm::saveFile();
+        rememberSourceNames();
+    }
+    void saveFileAs() override {
+        TEditForm::saveFileAs();
+        rememberSourceNames();
+    }
+    bool checkSaveFile() override {
+        const bool done = TEditForm::checkSaveFile();
+        rememberSourceNames();
+        return done;
+    }
 
     void openFile(const QString& path) override {
         const ImportResult r = importFile(path.toStdString());
@@ -54,12 +74,21 @@ public:
             mainWindow().platform().message(QString::fromStdString(refusalMessage(r)));
         } else {
             mainWindow().store().arithmetic = engine::Arithmetic::Double;
+            sourceNames_ = r.displayNames;
+            rememberSourceNames();
         }
         ToolbarManagement();
         // The model's window in front, the report beside it.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
             sub->mdiArea()->setActiveSubWindow(sub);
     }
+
+private:
+    void rememberSourceNames() {
+        if (!sourceNames_.empty() && saved) table::setSourceNames(PathName, sourceNames_);
+    }
+
+    std::map<std::string, std::string> sourceNames_;
 };
 
 // File > Open as Scheme: a model of another tool as a scheme window laid out

@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "engine/model_store.h"
+#include "interchange/gui/xmile_save.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
 #include "platform/save_file.h"
@@ -483,12 +484,29 @@ void TSchemaWindow::Luvotp1Click() {
     request.title = QStringLiteral("Save file");
     request.fileName = pathName();
     request.filters = saveFilters();
+    request.filters << interchange::xmileSaveFilter();
     request.filterIndex = 1;
     const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
+    if (choice->filterIndex == kXmileFilter) {
+        saveAsXmile(interchange::xmileFileName(choice->path));
+        return;
+    }
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return;
     saveChosen(target);
+}
+
+void TSchemaWindow::saveAsXmile(const QString& path) {
+    // The scheme keeps its own file name; like its export, it takes the time frame asked.
+    const QString named = scheme.PathName == "Noname" ? path : pathName();
+    platform::MainWindowServices& m = mainWindow();
+    interchange::saveXmileFile(m, path, [&]() -> std::optional<interchange::XmileOutput> {
+        const auto frame = m.askTimeFrame();
+        if (!frame) return std::nullopt;
+        return interchange::writeSchemeXmile(scheme, (*frame)[0].toStdString(), (*frame)[1].toStdString(),
+                                             (*frame)[2].toStdString(), QFileInfo(named).completeBaseName().toStdString());
+    });
 }
 
 bool TSchemaWindow::CheckSaveFile() {

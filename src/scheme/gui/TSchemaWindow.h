@@ -55,6 +55,8 @@ public:
     ~TSchemaWindow() override;
 
     static QStringList saveFilters();  // SaveDialog1, indexes 1 to 4
+    // File > Save As offers XMILE after them (an export of the model).
+    static constexpr int kXmileFilter = 5;
     static QString childCaption(const QString& fileName);  // new window, Save as
     static QString fileCaption(const QString& fileName);   // after open and save
 
@@ -150,6 +152,7 @@ private:
     // Writes the chosen name as a scheme (caption of a child window) or a
     // picture; false when nothing could be written.
     bool saveChosen(const QString& target);
+    void saveAsXmile(const QString& path);
 
     SchemeStyle style_;
     bool showingFeedback_ = false;

@@ -1,5 +1,9 @@
 #include "table/gui/results_transfer.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "engine/literal_evaluator.h"
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
 #include "platform/save_file.h"
@@ -26,7 +30,30 @@ QString resultsFileName(const QString& storefile) {
     return QString::fromStdString(withTableExtension(storefile.toStdString()));
 }
 
+// Per model file (its absolute name), as setSourceNames gave them.
+std::map<QString, std::map<std::string, std::string>>& sourceNames() {
+    static std::map<QString, std::map<std::string, std::string>> names;
+    return names;
+}
+
+QString modelFileKey(const QString& modelFile) { return QDir::cleanPath(QFileInfo(modelFile).absoluteFilePath()); }
+
+// The element names of header row 1 replaced by the source's, where it has one
+// (an element renamed since keeps its name).
+void showSourceNames(const QString& modelFile, TableData& t) {
+    if (modelFile.isEmpty()) return;
+    const auto names = sourceNames().find(modelFileKey(modelFile));
+    if (names == sourceNames().end()) return;
+    for (std::int32_t c = 2; c < t.cols; ++c)
+        if (const auto it = names->second.find(engine::normalForm(t.at(1, c))); it != names->second.end())
+            t.at(1, c) = it->second;
+}
+
 }  // namespace
+
+void setSourceNames(const QString& modelFile, std::map<std::string, std::string> names) {
+    sourceNames()[modelFileKey(modelFile)] = std::move(names);
+}
 
 void storedata(platform::MainWindowServices& main, const platform::ResultsFile& file) {
     engine::ModelStore& store = main.store();
@@ -52,6 +79,7 @@ void storedata(platform::MainWindowServices& main, const platform::ResultsFile& 
         main.setStatusText(kSizePanel2, QStringLiteral("Column count %1").arg(col));
         t->StringGrid1->setColWidth(0, kStepColumnWidth);
         fillResultHeader(store, fmt, t->grid());
+        showSourceNames(file.modelFile, t->grid());
         for (std::uint32_t s = 0; s <= store.ntime; ++s) {
             main.platform().processEvents();
             fillResultRow(store, fmt, s, t->grid());
