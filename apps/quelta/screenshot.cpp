@@ -11,6 +11,8 @@
 //        quelta-screenshot --multirun ELEMENT OUT.png MODEL.ptm   (a multi-run analysis of the epidemic example;
 //                                                                 its dialog goes to OUT-dialog.png)
 //        quelta-screenshot --overlay ELEMENT OUT.png MODEL.ptm    (its contact rate's sensitivity, every run on one graph)
+//        quelta-screenshot --import ELEMENT OUT.png MODEL.mdl|.xmile|.stmx   (a model of another tool opened as a text
+//                                                  model and run; opened as a scheme and run in OUT-scheme.png)
 // On an X display (QT_QPA_PLATFORM=xcb under xvfb-run) --table grabs the screen,
 // so the tool tip shows; elsewhere each picture is the window alone.
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -40,10 +43,12 @@
 #include "graph/gui/graph_commands.h"
 #include "scripted_platform.h"
 #include "graph/gui/tsimbitmapform.h"
+#include "interchange/gui/imported_model_window.h"
 #include "platform/child_window.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "scheme/gui/element_dialogs.h"
 #include "scheme/scheme.h"
+#include "shell/dialogs.h"
 #include "shell/tsimform.h"
 #include "table/gui/TResultsForm.h"
 #include "table/table_data.h"
@@ -56,7 +61,8 @@ int usage() {
     std::cerr << "usage: quelta-screenshot [--time A,B,..|--phase Y,X|--time-axis A,B,..|--multirun E|--overlay E]"
                  " OUT.png MODEL.ptm|SCHEME.vec\n"
                  "       quelta-screenshot --table OUT.png MODEL.ptm\n"
-                 "       quelta-screenshot --listed OUT.png\n";
+                 "       quelta-screenshot --listed OUT.png\n"
+                 "       quelta-screenshot --import ELEMENT OUT.png MODEL.mdl|.xmile|.stmx\n";
     return 2;
 }
 
@@ -208,6 +214,110 @@ int overlayShot(quelta::shell::tsimform& w, const QString& out, const QString& e
                            QStringLiteral("Draw")));
 }
 
+// The windows of `subs` but `shown` hidden; those placed at their rectangles.
+void arrange(quelta::shell::tsimform& w, const std::vector<std::pair<QWidget*, QRect>>& shown) {
+    for (QMdiSubWindow* s : mdiArea(w)->subWindowList()) s->hide();
+    for (const auto& [child, at] : shown) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+        sub->show();
+        sub->setGeometry(at);
+        mdiArea(w)->setActiveSubWindow(sub);
+    }
+}
+
+// A model of another tool as the user brings it in: File > Open (its report
+// beside the text model), Save, Execute > Run of the saved model and the time
+// graph of `element`; then File > Open as Scheme, the completeness check, the
+// scheme's run and its time graph. Works on a copy of the file, since saving
+// the translation writes beside it.
+int importShot(quelta::shell::tsimform& w, const QString& out, const QString& element, const QString& file) {
+    using quelta::platform::FileChoice;
+    using quelta::platform::ScriptedPlatform;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QFileInfo(file).fileName());
+    if (!QFile::copy(file, copy)) return 1;
+    w.resize(1280, 800);
+    w.show();
+    ScriptedPlatform ui;
+    ui.unscripted = [](const QString& what) { std::cerr << "quelta-screenshot: " << what.toStdString() << "\n"; };
+    quelta::platform::install(&ui);
+    const QSize area = mdiArea(w)->viewport()->size();
+    const int left = area.width() * 2 / 5;
+
+    ui.openAnswers.push_back(FileChoice{copy, quelta::platform::kTypeAllFiles});
+    w.openbuttonclick();
+    auto* text = qobject_cast<quelta::editor::TEditForm*>(w.activechild());
+    quelta::platform::ChildWindow* report = nullptr;
+    for (auto* c : w.childWindows())
+        if (c != text && qobject_cast<quelta::editor::TEditForm*>(c)) report = c;
+    if (!text || !report) return 1;
+    text->saveFile();
+    const QString ptm = text->PathName;
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<quelta::shell::TDefineFileIO>(
+        [ptm, &dir](quelta::shell::TDefineFileIO& d) {
+            d.Edit1->setText(ptm);
+            d.Edit2->setText(dir.filePath(QStringLiteral("results.tbl")));
+            d.RadioButton2->setChecked(true);
+        },
+        QStringLiteral("Execute")));
+    w.runmodel1click();
+    auto* table = w.activechild();
+    auto* graph = drawGraph(w, QStringLiteral("--time"), {element});
+    if (!graph) return 1;
+    // The graph as large as its picture at the right, its run's table below.
+    const int right = area.width() - left;
+    const auto graphHeight = [&](quelta::graph::tsimbitmapform* g) {
+        mdiArea(w)->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(g->parentWidget()));
+        w.setSpinValue(quelta::platform::kHeightSpin, 38);
+        w.setSpinValue(quelta::platform::kWidthSpin, 40);
+        const QWidget* sub = g->parentWidget();
+        return std::min(g->bitmap.bitmap.height() + 4 + sub->height() - g->height(), area.height() * 3 / 5);
+    };
+    const int textGraphHeight = graphHeight(graph);
+    arrange(w, {{report, QRect(0, 0, left, area.height() * 2 / 5)},
+                {text, QRect(0, area.height() * 2 / 5, left, area.height() - area.height() * 2 / 5)},
+                {table, QRect(left, textGraphHeight, right, area.height() - textGraphHeight)},
+                {graph, QRect(left, 0, right, textGraphHeight)}});
+    // The source's names in the table's header shown whole.
+    if (auto* results = qobject_cast<quelta::table::TResultsForm*>(table))
+        for (int c = 2; c <= 4; ++c) {
+            const QString name = QString::fromStdString(results->grid().at(1, c));
+            results->StringGrid1->setColWidth(c, results->StringGrid1->fontMetrics().horizontalAdvance(name) + 16);
+        }
+    w.hours = 0;
+    w.minutes = 1;
+    w.seconds = 24;
+    w.timer1timer();
+    if (!save(w, out)) return 1;
+
+    ui.openAnswers.push_back(FileChoice{copy, quelta::platform::kTypeAllFiles});
+    if (auto* item = w.findChild<QAction*>(QStringLiteral("OpenAsScheme1"))) item->trigger();
+    auto* scheme = qobject_cast<quelta::scheme::TSchemaWindow*>(w.activechild());
+    if (!scheme) return 1;
+    scheme->scheme.completenessCheck();
+    ui.dialogAnswers.push_back(ScriptedPlatform::fillThenClick<quelta::shell::TSetTime>(
+        [](quelta::shell::TSetTime& d) {
+            d.StartT->setText(QStringLiteral("0"));
+            d.EndT->setText(QStringLiteral("30"));
+            d.StepT->setText(QStringLiteral("0.125"));
+        },
+        QStringLiteral("Continue")));
+    scheme->RunschemaClick();
+    auto* schemeTable = w.activechild();
+    auto* schemeGraph = drawGraph(w, QStringLiteral("--time"), {element});
+    if (!schemeGraph || schemeGraph == graph) return 1;
+    const int schemeGraphHeight = graphHeight(schemeGraph);
+    arrange(w, {{scheme, QRect(0, 0, left, area.height())},
+                {schemeTable, QRect(left, schemeGraphHeight, right, area.height() - schemeGraphHeight)},
+                {schemeGraph, QRect(left, 0, right, schemeGraphHeight)}});
+    w.minutes = 2;
+    w.seconds = 3;
+    w.timer1timer();
+    quelta::platform::install(nullptr);
+    for (const QString& m : ui.messages) std::cerr << "quelta-screenshot: " << m.toStdString() << "\n";
+    return save(w, out.left(out.size() - 4) + QStringLiteral("-scheme.png")) ? 0 : 1;
+}
+
 // The listed element's dialog as a double-click opens it, with seven points.
 int listedShot(quelta::shell::tsimform& w, const QString& out) {
     using namespace quelta::scheme;
@@ -283,7 +393,8 @@ int main(int argc, char** argv) {
         args.removeFirst();
     } else if (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
         static const QStringList modes{QStringLiteral("--time"), QStringLiteral("--phase"), QStringLiteral("--time-axis"),
-                                       QStringLiteral("--multirun"), QStringLiteral("--overlay")};
+                                       QStringLiteral("--multirun"), QStringLiteral("--overlay"),
+                                       QStringLiteral("--import")};
         if (args.size() != 4 || !modes.contains(args[0])) return usage();
         mode = args.takeFirst();
         names = args.takeFirst().split(QLatin1Char(','));
@@ -300,8 +411,9 @@ int main(int argc, char** argv) {
     // The kinds the pictures show.
     quelta::shell::tsimform w(options, {quelta::editor::textWindowKind(), quelta::graph::graphWindowKind(),
                                         quelta::scheme::schemeWindowKind(), quelta::table::tableWindowKind(),
-                                        quelta::analysis::multiRunKind()});
+                                        quelta::analysis::multiRunKind(), quelta::interchange::importedModelKind()});
     if (listed) return listedShot(w, out);
+    if (mode == QLatin1String("--import")) return importShot(w, out, names.value(0), model);
     if (model.endsWith(QLatin1String(".vec"), Qt::CaseInsensitive)) return schemeShot(w, out, model);
     w.resize(1280, 800);
     w.show();

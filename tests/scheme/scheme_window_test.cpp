@@ -474,7 +474,7 @@ TEST_F(SchemeWindowTest, SaveAsForcesTheExtension) {
     }
     EXPECT_EQ(ui.saveRequests.front().title, "Save file");
     EXPECT_EQ(platform::selectedFilter(ui.saveRequests.front()), "Quelta simulation diagram (*.vec)");
-    EXPECT_EQ(ui.saveRequests.front().filters, TSchemaWindow::saveFilters());
+    EXPECT_EQ(ui.saveRequests.front().filters, TSchemaWindow::saveFilters() << QStringLiteral("XMILE model (*.xmile)"));
     EXPECT_EQ(ui.saveRequests.front().fileName, "Noname");
     EXPECT_EQ(ui.saveRequests.back().fileName, path("a.b.vec"));  // the scheme's file, not the last picture
     EXPECT_EQ(main.progressCalls, static_cast<int>(std::size(cases)));

@@ -92,7 +92,12 @@ TEST_F(ShellTest, OpenAsSchemeLaysTheModelOutFromItsView) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("teacup.vec")));
     int states = 0;
-    for (const auto& e : window->scheme.Elements) states += e.kind() == scheme::ElementKind::State;
+    for (const auto& e : window->scheme.Elements) {
+        if (e.kind() != scheme::ElementKind::State) continue;
+        ++states;
+        EXPECT_EQ(e.Name, "Teacup Temperature");  // the caption the source writes, the variable the model's
+        EXPECT_EQ(e.VarName, "teacup_temperature");
+    }
     EXPECT_EQ(states, 1);
     EXPECT_FALSE(window->scheme.Conections.empty());
     window->scheme.completenessCheck();
