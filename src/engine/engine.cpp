@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "stream/ascii.h"
 
 #include <chrono>
 #include <cmath>
@@ -88,9 +89,7 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
 std::vector<std::string> readModelFileLines(const std::string& path) { return readModelFile(path).strings(); }
 
 ModelLines readModelLines(const std::string& path) {
-    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = stream::lowerAscii(path.size() >= 4 ? path.substr(path.size() - 4) : std::string());
     if (lower == ".ptm") return readModelFile(path);
     return readPlainTextModel(path);
 }

@@ -1,4 +1,5 @@
 #include "runner/commands.h"
+#include "stream/ascii.h"
 
 #include <algorithm>
 
@@ -88,14 +89,6 @@ void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
     }
 }
 
-std::string lowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
+std::string lowerExtension(const std::string& path) { return stream::lowerExtension(path); }
 
 }  // namespace quelta::runner

@@ -2,6 +2,7 @@
 // and the engine, and the child windows it holds. Its menus are built in
 // tsimform_menus.cpp, its commands routed in tsimform_routing.cpp.
 #include "shell/tsimform.h"
+#include "stream/ascii.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +74,7 @@ QString lowerExtension(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return {};
-    return QString::fromStdString(graph::lowerAscii(name.mid(dot).toStdString()));
+    return QString::fromStdString(stream::lowerAscii(name.mid(dot).toStdString()));
 }
 
 QString workingTimeText(int hours, int minutes, int seconds) {
