@@ -8,25 +8,21 @@
 
 namespace quelta::runner {
 
-std::map<std::string, Command>& commands() {
-    static std::map<std::string, Command> registry;
-    return registry;
+namespace {
+
+// One table of each kind of entry, filled by the parts' add functions.
+template <class Entry>
+std::map<std::string, Entry>& table() {
+    static std::map<std::string, Entry> entries;
+    return entries;
 }
 
-std::map<std::string, Dumper>& dumpers() {
-    static std::map<std::string, Dumper> registry;
-    return registry;
-}
+}  // namespace
 
-std::map<std::string, ExtensionRun>& extensionRuns() {
-    static std::map<std::string, ExtensionRun> registry;
-    return registry;
-}
-
-std::map<std::string, ExtensionCheck>& extensionChecks() {
-    static std::map<std::string, ExtensionCheck> registry;
-    return registry;
-}
+std::map<std::string, Command>& commands() { return table<Command>(); }
+std::map<std::string, Dumper>& dumpers() { return table<Dumper>(); }
+std::map<std::string, ExtensionRun>& extensionRuns() { return table<ExtensionRun>(); }
+std::map<std::string, ExtensionCheck>& extensionChecks() { return table<ExtensionCheck>(); }
 
 void add(const std::string& name, Command c) { commands()[name] = std::move(c); }
 void add(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }

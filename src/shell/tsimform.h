@@ -151,10 +151,16 @@ public:
     void showMessage(const std::string& text) override;
     void setOperationText(const std::string& text) override;
     void processMessages() override;
-    void setSpinEditsEnabled(bool on) override { setSpinsEnabled(on); }
-    void setDrawGraphEnabled(bool on) override;
-    void sensitivityCleanup() override;
-    void storedata() override;
+    // A run keeps the size boxes and the cursor busy; a failed one takes back
+    // the Draw Graph button.
+    void runStarted() override;
+    void runEnded(engine::RunEnd end) override;
+    // The graph side's clean-up: the active window, size boxes, scale labels, speed bar.
+    void sensitivityRunFailed() override;
+    // storedata: the kind that takes a run's results (the table window) shows them.
+    void resultsReady() override { storedata(); }
+    void storedata();
+    void setDrawGraphEnabled(bool on);
     void showError(const engine::EngineError& error) override;
     void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
     // After a failed run of a model file: its text window (opened when none
