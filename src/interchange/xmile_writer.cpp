@@ -1,4 +1,5 @@
 #include "interchange/xmile_writer.h"
+#include "stream/ascii.h"
 
 #include <charconv>
 #include <functional>
@@ -19,9 +20,7 @@ using Kind = Expr::Kind;
 std::string normal(const std::string& line) {
     std::string out;
     for (char c : line) {
-        if (c == ' ') continue;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out += c;
+        if (c != ' ') out += stream::lowerAscii(c);
     }
     return out;
 }

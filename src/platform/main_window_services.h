@@ -59,8 +59,9 @@ public:
     // Busy check: false (after the busy window) while SFBusy, RFBusy or BFBusy is set.
     virtual bool Ready() = 0;
 
-    // Tool buttons from a comma-separated word list; child-window menu items
-    // from the number of child windows + adjust (-1 from a closing window).
+    // Tool buttons from a comma-separated word list; menucuasocon ("child-window
+    // menu"): the Child Windows menu items from the number of child windows +
+    // adjust (-1 from a closing window).
     virtual void buttonvisible(const QString& list) = 0;
     virtual void menucuasocon(int adjust) = 0;
     // The short flash in the status bar after a file operation.

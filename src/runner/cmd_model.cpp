@@ -41,13 +41,8 @@ int cmdEval(const Args& args) {
     engine::ModelStore store;
     RunnerHost host;
     engine::Engine eng(store, host);
-    store.starttime = 0;
-    store.endtime = 0;
-    store.timestep = 1;
-    store.ntime = 0;
-    store.sizeArrays();
+    store.setUpRun({.starttime = 0, .endtime = 0, .timestep = 1, .ntime = 0});
     eng.prepareNames();
-    store.runstep = 0;
     store.exitRUN = false;
     store.sendstr = args[0];
     double value = 0;

@@ -1,4 +1,5 @@
 #include "runner/commands.h"
+#include "stream/ascii.h"
 
 #include <algorithm>
 
@@ -7,25 +8,21 @@
 
 namespace quelta::runner {
 
-std::map<std::string, Command>& commands() {
-    static std::map<std::string, Command> registry;
-    return registry;
+namespace {
+
+// One table of each kind of entry, filled by the parts' add functions.
+template <class Entry>
+std::map<std::string, Entry>& table() {
+    static std::map<std::string, Entry> entries;
+    return entries;
 }
 
-std::map<std::string, Dumper>& dumpers() {
-    static std::map<std::string, Dumper> registry;
-    return registry;
-}
+}  // namespace
 
-std::map<std::string, ExtensionRun>& extensionRuns() {
-    static std::map<std::string, ExtensionRun> registry;
-    return registry;
-}
-
-std::map<std::string, ExtensionCheck>& extensionChecks() {
-    static std::map<std::string, ExtensionCheck> registry;
-    return registry;
-}
+std::map<std::string, Command>& commands() { return table<Command>(); }
+std::map<std::string, Dumper>& dumpers() { return table<Dumper>(); }
+std::map<std::string, ExtensionRun>& extensionRuns() { return table<ExtensionRun>(); }
+std::map<std::string, ExtensionCheck>& extensionChecks() { return table<ExtensionCheck>(); }
 
 void add(const std::string& name, Command c) { commands()[name] = std::move(c); }
 void add(const std::string& extension, Dumper d) { dumpers()[extension] = std::move(d); }
@@ -88,14 +85,6 @@ void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
     }
 }
 
-std::string lowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
+std::string lowerExtension(const std::string& path) { return stream::lowerExtension(path); }
 
 }  // namespace quelta::runner

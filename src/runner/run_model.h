@@ -20,7 +20,7 @@ public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const engine::EngineError& e) override;
     void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
-    void storedata() override { transferred = true; }
+    void resultsReady() override { transferred = true; }
     std::string file;
     // False when the model's lines are a translation of the file (an imported
     // model): its line numbers would point nowhere in the file.

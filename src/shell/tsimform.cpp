@@ -2,6 +2,7 @@
 // and the engine, and the child windows it holds. Its menus are built in
 // tsimform_menus.cpp, its commands routed in tsimform_routing.cpp.
 #include "shell/tsimform.h"
+#include "stream/ascii.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +74,7 @@ QString lowerExtension(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return {};
-    return QString::fromStdString(graph::lowerAscii(name.mid(dot).toStdString()));
+    return QString::fromStdString(stream::lowerAscii(name.mid(dot).toStdString()));
 }
 
 QString workingTimeText(int hours, int minutes, int seconds) {
@@ -281,25 +282,21 @@ void tsimform::fileChosen(const QString& path) { lastFolder_ = QFileInfo(path).a
 
 std::optional<platform::FileChoice> tsimform::openDialog(int fileType, const QString& title,
                                                          const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filters = openFilters();
-    r.filterIndex = kinds_.filterIndex(ownFilters(), fileType);
     openDialogFileName_ = fileName;
-    auto choice = askOpenFileName(r);
+    auto choice = askOpenFileName({.title = title,
+                                   .fileName = fileName,
+                                   .filters = openFilters(),
+                                   .filterIndex = kinds_.filterIndex(ownFilters(), fileType)});
     if (choice) openDialogFileName_ = choice->path;
     return choice;
 }
 
 std::optional<platform::FileChoice> tsimform::saveDialog(int fileType, const QString& title,
                                                          const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filters = saveFilters();
-    r.filterIndex = kinds_.filterIndex(ownFilters(), fileType);
-    return askSaveFileName(r);
+    return askSaveFileName({.title = title,
+                            .fileName = fileName,
+                            .filters = saveFilters(),
+                            .filterIndex = kinds_.filterIndex(ownFilters(), fileType)});
 }
 
 QSpinBox* tsimform::spinBox(int spin) const { return spin == platform::kHeightSpin ? SpinEdit1 : SpinEdit2; }
@@ -538,7 +535,18 @@ void tsimform::processMessages() {
     platform().processEvents();
 }
 
-void tsimform::sensitivityCleanup() {
+void tsimform::runStarted() {
+    setSpinsEnabled(false);
+    setBusyCursor(true);
+}
+
+void tsimform::runEnded(engine::RunEnd end) {
+    if (end == engine::RunEnd::Failed) setDrawGraphEnabled(false);
+    setSpinsEnabled(true);
+    setBusyCursor(false);
+}
+
+void tsimform::sensitivityRunFailed() {
     if (ChildWindow* a = activechild()) a->sensitivityFailed();
     setSpinsVisible(false);
     setScaleLabels(QString(), QString());

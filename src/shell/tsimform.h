@@ -45,7 +45,7 @@ QString lowerExtension(const QString& path);
 // "Working time: hh:mm:ss" (each part at least two digits).
 QString workingTimeText(int hours, int minutes, int seconds);
 
-// The main window. Its controls are private: tests find them by objectName.
+// tsimform: the main window ("simulation form"). Its controls are private: tests find them by objectName.
 // Its kind-specific menus and commands come from the kinds it is given
 // (platform/window_kind.h).
 class tsimform : public QMainWindow,
@@ -151,10 +151,16 @@ public:
     void showMessage(const std::string& text) override;
     void setOperationText(const std::string& text) override;
     void processMessages() override;
-    void setSpinEditsEnabled(bool on) override { setSpinsEnabled(on); }
-    void setDrawGraphEnabled(bool on) override;
-    void sensitivityCleanup() override;
-    void storedata() override;
+    // A run keeps the size boxes and the cursor busy; a failed one takes back
+    // the Draw Graph button.
+    void runStarted() override;
+    void runEnded(engine::RunEnd end) override;
+    // The graph side's clean-up: the active window, size boxes, scale labels, speed bar.
+    void sensitivityRunFailed() override;
+    // storedata: the kind that takes a run's results (the table window) shows them.
+    void resultsReady() override { storedata(); }
+    void storedata();
+    void setDrawGraphEnabled(bool on);
     void showError(const engine::EngineError& error) override;
     void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
     // After a failed run of a model file: its text window (opened when none
@@ -276,9 +282,10 @@ private:
     BrowserPane* WebBrowser1 = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* Childwindows2 = nullptr;
+    // dangbieutuong ("as icons") and dangcuaso ("as windows"): Bring All to Icon / to Window.
     QAction *cascade2, *tile2, *arrangeicons2, *dangbieutuong, *dangcuaso, *next2, *previous1, *close2, *closeall2,
         *exit2;
-    QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;
+    QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;  // Luvotp1 ("save to file"): Save as
     QAction* Runmodel1 = nullptr;
     QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
     QAction *Contents1, *sysinfo1, *about1;

@@ -32,23 +32,15 @@ QMessageBox::StandardButton FakeMainWindow::askYesNoCancel(const QString& questi
 
 std::optional<platform::FileChoice> FakeMainWindow::openDialog(int fileType, const QString& title,
                                                                const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filterIndex = fileType;
-    return platform().openFileName(r);
+    return platform().openFileName({.title = title, .fileName = fileName, .filterIndex = fileType});
 }
 
 std::optional<platform::FileChoice> FakeMainWindow::saveDialog(int fileType, const QString& title,
                                                                const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filterIndex = fileType;
-    return platform().saveFileName(r);
+    return platform().saveFileName({.title = title, .fileName = fileName, .filterIndex = fileType});
 }
 
-void FakeMainWindow::sensitivityCleanup() {
+void FakeMainWindow::sensitivityRunFailed() {
     if (active) active->sensitivityFailed();
     spinsVisible = false;
     setTrackBar(platform::kTopSpeed, false);

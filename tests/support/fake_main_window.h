@@ -99,7 +99,9 @@ public:
     QColor drawingColor() const override { return penColor; }
 
     // As the main window: the active window learns of a failed analysis run.
-    void sensitivityCleanup() override;
+    void sensitivityRunFailed() override;
+    void runStarted() override { busyCursor = true; }
+    void runEnded(engine::RunEnd) override { busyCursor = false; }
 
     // The kinds createChild makes.
     platform::ChildWindowRegistry kinds;

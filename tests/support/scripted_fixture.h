@@ -19,7 +19,9 @@ protected:
     ~ScriptedTest() override { platform::install(nullptr); }
 
     void TearDown() override {
-        if (!answersMayBeLeft) EXPECT_TRUE(ui.allAnswersUsed()) << "scripted answers left unused: " << ui.unused();
+        if (!answersMayBeLeft) {
+            EXPECT_TRUE(ui.allAnswersUsed()) << "scripted answers left unused: " << ui.unused();
+        }
     }
 
     // Set by a test that scripts answers it may not need (a dialog that comes

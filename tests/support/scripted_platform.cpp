@@ -62,22 +62,24 @@ int ScriptedPlatform::exec(QDialog& dialog) {
     return result;
 }
 
-std::optional<FileChoice> ScriptedPlatform::saveFileName(const FileDialogRequest& request) {
-    saveRequests.push_back(request);
-    if (saveAnswers.empty()) {
-        fail(QStringLiteral("save dialog \"%1\"").arg(request.title));
+std::optional<FileChoice> ScriptedPlatform::fileAnswer(const FileDialogRequest& request,
+                                                       std::vector<FileDialogRequest>& requests,
+                                                       std::deque<std::optional<FileChoice>>& answers,
+                                                       const char* kind) {
+    requests.push_back(request);
+    if (answers.empty()) {
+        fail(QStringLiteral("%1 dialog \"%2\"").arg(QLatin1String(kind), request.title));
         return std::nullopt;
     }
-    return takeFront(saveAnswers);
+    return takeFront(answers);
+}
+
+std::optional<FileChoice> ScriptedPlatform::saveFileName(const FileDialogRequest& request) {
+    return fileAnswer(request, saveRequests, saveAnswers, "save");
 }
 
 std::optional<FileChoice> ScriptedPlatform::openFileName(const FileDialogRequest& request) {
-    openRequests.push_back(request);
-    if (openAnswers.empty()) {
-        fail(QStringLiteral("open dialog \"%1\"").arg(request.title));
-        return std::nullopt;
-    }
-    return takeFront(openAnswers);
+    return fileAnswer(request, openRequests, openAnswers, "open");
 }
 
 std::optional<QFont> ScriptedPlatform::font(const QFont&) {

@@ -80,6 +80,9 @@ public:
 
 private:
     void fail(const QString& what);
+    // A file dialog's request recorded and its next answer taken.
+    std::optional<FileChoice> fileAnswer(const FileDialogRequest& request, std::vector<FileDialogRequest>& requests,
+                                         std::deque<std::optional<FileChoice>>& answers, const char* kind);
 };
 
 // The entry of the request's file-type list its index preselects ("" when

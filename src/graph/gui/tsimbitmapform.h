@@ -46,6 +46,7 @@ private:
     bool pressed_ = false;
 };
 
+// tsimbitmapform: the graph window ("simulation bitmap form"), a drawn graph or a bitmap.
 class tsimbitmapform : public platform::ChildWindow {
     Q_OBJECT
 public:

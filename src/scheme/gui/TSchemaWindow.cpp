@@ -1,4 +1,5 @@
 #include "scheme/gui/TSchemaWindow.h"
+#include "stream/ascii.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -44,11 +45,7 @@ const QString kNoname = QStringLiteral("Noname");
 std::string fsName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString fromFsName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QString lowerAscii(QString s) {
-    for (QChar& c : s)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
-    return s;
-}
+QString lowerAscii(const QString& s) { return QString::fromStdString(stream::lowerAscii(s.toStdString())); }
 
 // The extension of the name part (with its dot), or empty; and the name without it.
 int extensionStart(const QString& path) {

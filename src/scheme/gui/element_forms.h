@@ -72,9 +72,9 @@ public:
     static constexpr int kVariableNameField = 1;
     int mytab = kElementNameField;
 
-    QLineEdit* TenYeuTo = nullptr;
-    QLineEdit* TenBien = nullptr;
-    QLineEdit* STT = nullptr;
+    QLineEdit* TenYeuTo = nullptr;  // "element name"
+    QLineEdit* TenBien = nullptr;  // "variable name"
+    QLineEdit* STT = nullptr;  // "order number"
     QGroupBox* GroupBox1 = nullptr;
     QListWidget* HamSo = nullptr;
 
@@ -155,10 +155,10 @@ class TstateForm : public FormulaDialog {
 public:
     explicit TstateForm(QWidget* parent = nullptr);
 
-    QLineEdit* Giatribandau = nullptr;
-    QLineEdit* Congthuc = nullptr;
-    QListWidget* BiTDboiBox = nullptr;
-    QListWidget* Tacdonglen = nullptr;
+    QLineEdit* Giatribandau = nullptr;  // "initial value"
+    QLineEdit* Congthuc = nullptr;  // "formula" of the change rate
+    QListWidget* BiTDboiBox = nullptr;  // "influenced by"
+    QListWidget* Tacdonglen = nullptr;  // "acts on"
     QPushButton* Ok = nullptr;
 
     void setValues(const ElementDialogValues& v);
@@ -178,9 +178,9 @@ class TVarForm : public FormulaDialog {
 public:
     explicit TVarForm(QWidget* parent = nullptr);
 
-    QLineEdit* CongThuc = nullptr;
-    QListWidget* BiTDBoiBox = nullptr;
-    QListWidget* TacDongLen = nullptr;
+    QLineEdit* CongThuc = nullptr;  // "formula"
+    QListWidget* BiTDBoiBox = nullptr;  // "influenced by"
+    QListWidget* TacDongLen = nullptr;  // "acts on"
     QPushButton* Button1 = nullptr;
 
     void setValues(const ElementDialogValues& v);
@@ -200,11 +200,11 @@ class TConstForm : public QDialog {
 public:
     explicit TConstForm(QWidget* parent = nullptr);
 
-    QLineEdit* TenYeuTo = nullptr;
-    QLineEdit* TenHang = nullptr;
+    QLineEdit* TenYeuTo = nullptr;  // "element name"
+    QLineEdit* TenHang = nullptr;  // "constant name"
     QLineEdit* Value = nullptr;
     QLineEdit* sothutu = nullptr;
-    QListWidget* TacDongLen = nullptr;
+    QListWidget* TacDongLen = nullptr;  // "acts on"
     QPushButton* Button1 = nullptr;
 
     void setValues(const ElementDialogValues& v);

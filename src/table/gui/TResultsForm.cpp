@@ -384,6 +384,7 @@ platform::ChildWindowKind tableWindowKind() {
     for (const ExportFormat& f : exportFormats())
         k.commands.push_back(tableCommand(f.menuName, f.menuCaption, [&f](TResultsForm& t) { t.exportAs(f); }));
     // Copy All does not ask whether the program is busy.
+    // saotoanbo: "copy all".
     k.commands.push_back(tableCommand("saotoanbo", "Copy All to Clipboard", &TResultsForm::copyall, false));
     k.takeRunResults = &storedata;
     return k;
