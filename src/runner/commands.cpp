@@ -65,7 +65,10 @@ double numberOption(const Options& o, const std::string& name) {
     return *v;
 }
 
-void writeOutput(const std::string& path, const std::string& bytes) {
+namespace {
+
+template <class Bytes>
+void writeAtomically(const std::string& path, const Bytes& bytes) {
     try {
         stream::writeFileAtomic(path, bytes);
     } catch (const stream::WriteRefused& e) {
@@ -75,15 +78,10 @@ void writeOutput(const std::string& path, const std::string& bytes) {
     }
 }
 
-void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    try {
-        stream::writeFileAtomic(path, bytes);
-    } catch (const stream::WriteRefused& e) {
-        throw Failure{e.what()};
-    } catch (const std::exception&) {
-        throw Failure{"Error while saving file!"};
-    }
-}
+}  // namespace
+
+void writeOutput(const std::string& path, const std::string& bytes) { writeAtomically(path, bytes); }
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) { writeAtomically(path, bytes); }
 
 std::string lowerExtension(const std::string& path) { return stream::lowerExtension(path); }
 

@@ -54,24 +54,21 @@ private:
 };
 
 platform::ChildWindowKind noteKind() {
-    platform::ChildWindowKind k;
-    k.kind = QStringLiteral("note");
-    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new NoteWindow(main); };
-    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".note")};
-    k.filters = {{NoteWindow::kTypeNote, QStringLiteral("Note (*.note)")}};
-    k.menu = QStringLiteral("Notes");
-    k.createName = QStringLiteral("newnotewindow");
-    k.createOpenName = QStringLiteral("newopennotewindow");
-    k.openFileType = NoteWindow::kTypeNote;
-    k.closeOnOpenError = true;
-    k.activateAfterOpen = true;
-    platform::KindCommand shout;
-    shout.menu = QStringLiteral("Notes");
-    shout.objectName = QStringLiteral("shoutnote");
-    shout.caption = QStringLiteral("Shout");
-    shout.onActive = [](platform::ChildWindow& w) { ++static_cast<NoteWindow&>(w).shouted; };
-    k.commands = {shout};
-    return k;
+    return {.kind = QStringLiteral("note"),
+            .create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new NoteWindow(main); },
+            .openExtensions = {QStringLiteral(".note")},
+            .commandLineExtensions = {QStringLiteral(".note")},
+            .filters = {{NoteWindow::kTypeNote, QStringLiteral("Note (*.note)"), {}}},
+            .menu = QStringLiteral("Notes"),
+            .createName = QStringLiteral("newnotewindow"),
+            .createOpenName = QStringLiteral("newopennotewindow"),
+            .openFileType = NoteWindow::kTypeNote,
+            .closeOnOpenError = true,
+            .activateAfterOpen = true,
+            .commands = {{.menu = QStringLiteral("Notes"),
+                          .objectName = QStringLiteral("shoutnote"),
+                          .caption = QStringLiteral("Shout"),
+                          .onActive = [](platform::ChildWindow& w) { ++static_cast<NoteWindow&>(w).shouted; }}}};
 }
 
 class WindowKindRecipeTest : public ShellTest {

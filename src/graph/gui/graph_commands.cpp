@@ -225,23 +225,25 @@ void GraphCommands::drawRun(const SensitivityRun& run) {
         prepareFromDialog();
 }
 
-
 platform::ChildWindowKind graphWindowKind() {
-    platform::ChildWindowKind k;
-    k.kind = QLatin1String(tsimbitmapform::kKind);
-    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new tsimbitmapform(main); };
-    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".bmp"), QStringLiteral(".stm")};
-    k.filters = {{platform::kTypeGraph, QStringLiteral("Quelta graph (*.stm)")},
-                 {platform::kTypeBitmap, QStringLiteral("Bitmap (*.bmp)")},
-                 {platform::kTypeGraphOrBitmap, QStringLiteral("Graph (*.bmp; *.stm)")}};
-    k.menu = QStringLiteral("Graph");
-    k.createName = QStringLiteral("newgraphwindow");
-    k.createOpenName = QStringLiteral("newopengraphwindow");
-    k.openFileType = platform::kTypeGraph;
-    k.closeOnOpenError = true;
-    k.activateAfterOpen = true;
-    // An empty window draws nothing yet.
-    k.beforeCreate = [](platform::MainWindowServices& main) { main.graphServices().setPhaseortime(QString()); };
+    const QStringList extensions{QStringLiteral(".bmp"), QStringLiteral(".stm")};
+    platform::ChildWindowKind k{
+        .kind = QLatin1String(tsimbitmapform::kKind),
+        .create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new tsimbitmapform(main); },
+        .openExtensions = extensions,
+        .commandLineExtensions = extensions,
+        .filters = {{platform::kTypeGraph, QStringLiteral("Quelta graph (*.stm)"), {}},
+                    {platform::kTypeBitmap, QStringLiteral("Bitmap (*.bmp)"), {}},
+                    {platform::kTypeGraphOrBitmap, QStringLiteral("Graph (*.bmp; *.stm)"), {}}},
+        .menu = QStringLiteral("Graph"),
+        .createName = QStringLiteral("newgraphwindow"),
+        .createOpenName = QStringLiteral("newopengraphwindow"),
+        .openFileType = platform::kTypeGraph,
+        .closeOnOpenError = true,
+        .activateAfterOpen = true,
+        // An empty window draws nothing yet.
+        .beforeCreate = [](platform::MainWindowServices& main) { main.graphServices().setPhaseortime(QString()); },
+    };
     platform::KindCommand draw;
     draw.menu = QStringLiteral("Execute");
     draw.objectName = QStringLiteral("Graph1");
