@@ -6,7 +6,7 @@
 
 #include "bench_model.h"
 #include "engine/engine.h"
-#include "run_model.h"
+#include "runner/run_model.h"
 #include "stream/value_stream.h"
 #include "table/results_layout.h"
 #include "table/table_file.h"

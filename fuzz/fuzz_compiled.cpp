@@ -32,15 +32,7 @@ Outcome literal(const ModelStore& store, const NameTable& names, const std::stri
 ModelStore& fuzzStore() {
     static ModelStore store = [] {
         ModelStore s;
-        s.np = 3;
-        s.nv = 2;
-        s.ns = 1;
-        s.nLF = 1;
-        s.starttime = 0;
-        s.endtime = 2;
-        s.timestep = 1;
-        s.ntime = 2;
-        s.sizeArrays();
+        s.setUpRun({.np = 3, .nLF = 1, .nv = 2, .ns = 1, .starttime = 0, .endtime = 2, .timestep = 1, .ntime = 2});
         s.paramname = {"", "k", "a", "-"};
         *s.paramvalue = {0, 5, -2.5, 0.03125};
         s.varparamname = {"", "v", "k"};

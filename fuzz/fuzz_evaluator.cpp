@@ -10,15 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ModelStore store;
     EngineHost host;
     Engine eng(store, host);
-    store.np = 2;
-    store.nv = 1;
-    store.ns = 1;
-    store.nLF = 1;
-    store.starttime = 0;
-    store.endtime = 2;
-    store.timestep = 1;
-    store.ntime = 2;
-    store.sizeArrays();
+    store.setUpRun({.np = 2, .nLF = 1, .nv = 1, .ns = 1, .starttime = 0, .endtime = 2, .timestep = 1, .ntime = 2});
     store.paramname[1] = "k";
     store.paramname[2] = "a";
     (*store.paramvalue)[1] = 5;

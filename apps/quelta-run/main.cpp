@@ -1,31 +1,7 @@
 // quelta-run: the headless runner of Quelta Studio.
 #include <iostream>
 
-#include "commands.h"
-
-namespace quelta::runner {
-
-std::map<std::string, Command>& commands() {
-    static std::map<std::string, Command> registry;
-    return registry;
-}
-
-std::map<std::string, Dumper>& dumpers() {
-    static std::map<std::string, Dumper> registry;
-    return registry;
-}
-
-std::map<std::string, ExtensionRun>& extensionRuns() {
-    static std::map<std::string, ExtensionRun> registry;
-    return registry;
-}
-
-std::map<std::string, ExtensionCheck>& extensionChecks() {
-    static std::map<std::string, ExtensionCheck> registry;
-    return registry;
-}
-
-}  // namespace quelta::runner
+#include "runner/commands.h"
 
 namespace {
 
@@ -41,6 +17,14 @@ std::string usage() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // The runner's commands, part by part.
+    addModelCommands();
+    addCheckCommand();
+    addSchemeCommands();
+    addInterchangeCommands();
+    addGraphCommands();
+    addTableCommand();
+    addAnalysisCommands();
     Args args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << usage();

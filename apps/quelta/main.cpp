@@ -9,7 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analysis/gui/multirun_commands.h"
+#include "editor/gui/TEditForm.h"
+#include "graph/gui/graph_commands.h"
+#include "interchange/gui/imported_model_window.h"
+#include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
+#include "table/gui/TResultsForm.h"
 
 namespace {
 
@@ -71,7 +77,16 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     quelta::shell::tsimform::Options options;
     options.arguments = QApplication::arguments();
-    quelta::shell::tsimform main(options);
+    // The kinds of child window of the workbench, in the order of their menus.
+    quelta::platform::ChildWindowRegistry kinds{
+        quelta::editor::textWindowKind(),
+        quelta::graph::graphWindowKind(),
+        quelta::scheme::schemeWindowKind(),
+        quelta::table::tableWindowKind(),
+        quelta::interchange::importedModelKind(),
+        quelta::analysis::multiRunKind(),
+    };
+    quelta::shell::tsimform main(options, std::move(kinds));
     main.showMaximized();
     return QApplication::exec();
 }

@@ -1,4 +1,5 @@
 #include "analysis/distribution.h"
+#include "stream/ascii.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ std::string lowered(const std::string& text) {
     std::string out;
     for (const char c : text) {
         if (c == ' ' || c == '\t') continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        out += stream::lowerAscii(c);
     }
     return out;
 }

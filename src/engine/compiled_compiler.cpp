@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/compiled_evaluator.h"
+#include "engine/lexical.h"
 #include "engine/compiled_rounding.h"
 #include "engine/functions.h"
 #include "engine/literal_evaluator.h"
@@ -89,16 +90,6 @@ bool equals(const TStr& t, std::string_view s) { return t.size() == s.size() && 
 
 std::size_t find(const TStr& t, std::string_view s, std::size_t pos = 0) { return t.find(widen(s), pos); }
 
-// Copies of the literal evaluator's term-joining tests.
-bool isMantissaE(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ') ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
-    return i + 1 == t.size() && (t[i] == 'e' || t[i] == 'E');
-}
-
-bool canLeadToNumber(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos || isMantissaE(t); }
 
 // functionBefore over tokens: placeholders never match a letter.
 int functionBefore(const TStr& text, std::size_t p) { return functionEndingAt(text, p); }

@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "stream/ascii.h"
 
 #include <chrono>
 #include <cmath>
@@ -88,9 +89,7 @@ std::optional<std::uint64_t> stepCount(double starttime, double endtime, double 
 std::vector<std::string> readModelFileLines(const std::string& path) { return readModelFile(path).strings(); }
 
 ModelLines readModelLines(const std::string& path) {
-    std::string lower = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = stream::lowerAscii(path.size() >= 4 ? path.substr(path.size() - 4) : std::string());
     if (lower == ".ptm") return readModelFile(path);
     return readPlainTextModel(path);
 }
@@ -213,10 +212,8 @@ void Engine::readFailed(std::uint16_t np0, std::uint16_t nv0, std::uint16_t ns0,
     s_.np = np0, s_.nv = nv0, s_.ns = ns0;
     host_.setOperationText("");
     s_.SFBusy = false;
-    host_.setDrawGraphEnabled(false);
     s_.finalizearrays();
-    host_.setSpinEditsEnabled(true);
-    host_.setBusyCursor(false);
+    host_.runEnded(RunEnd::Failed);
     s_.exitRUN = true;
 }
 
@@ -406,7 +403,7 @@ void Engine::readLines(ModelLines raw) {
     }
     s_.exitRUN = false;
     tinhtoanmohinh();
-    if (!s_.exitRUN) host_.storedata();
+    if (!s_.exitRUN) host_.resultsReady();
 }
 
 void EngineHost::showError(const EngineError& error) { showMessage(error.message); }
@@ -506,18 +503,16 @@ ErrorLocation Engine::currentLocation() const {
 void Engine::fail(const std::string& message, ErrorLocation where) {
     lastError_ = EngineError{message, std::move(where)};
     host_.showError(*lastError_);
-    host_.setBusyCursor(false);
     s_.exitRUN = true;
     s_.SFBusy = false;
-    host_.setDrawGraphEnabled(false);
     s_.finalizearrays();
     prepared_.reset();
     if (s_.sensisimulating) {
         s_.BFBusy = false;
         s_.sensisimulating = false;
-        host_.sensitivityCleanup();
+        host_.sensitivityRunFailed();
     }
-    host_.setSpinEditsEnabled(true);
+    host_.runEnded(RunEnd::Failed);
     host_.setOperationText("");
 }
 
@@ -610,8 +605,7 @@ bool Engine::prepareRun() {
         host_.showMessage(kDivisionByZero);
         host_.setOperationText("");
         s_.SFBusy = false;
-        host_.setSpinEditsEnabled(true);
-        host_.setBusyCursor(false);
+        host_.runEnded(RunEnd::Refused);
         return false;
     }
     const auto steps = stepCount(s_.starttime, s_.endtime, s_.timestep);
@@ -681,16 +675,14 @@ bool Engine::prepareRun() {
 void Engine::runSteps() {
     s_.SFBusy = true;
     s_.runstep = 0;  // the host may show how far the run has come from here on
-    host_.setSpinEditsEnabled(false);
-    host_.setBusyCursor(true);
+    host_.runStarted();
     host_.setOperationText("Simulation calculation...");
     host_.processMessages();
 
     auto normalEnd = [&] {
         host_.setOperationText("");
         s_.SFBusy = false;
-        host_.setSpinEditsEnabled(true);
-        host_.setBusyCursor(false);
+        host_.runEnded(RunEnd::Finished);
     };
 
     const bool reuse = keepPreparation_ && prepared_ && prepared_->fingerprint == storeFingerprint(s_);

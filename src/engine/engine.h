@@ -129,7 +129,7 @@ public:
     // clean up and set `exitRUN`.
     void evalexpression(double& result);
 
-    // The simulation run over the whole time frame.
+    // tinhtoanmohinh ("compute the model"): the simulation run over the whole time frame.
     void tinhtoanmohinh();
 
     void setEvaluator(EvaluatorKind kind) { evaluator_ = kind; }

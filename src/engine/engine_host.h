@@ -1,7 +1,8 @@
 #pragma once
-// What the engine asks of its caller. The engine shows nothing itself: it hands
+// What the engine tells its caller. The engine shows nothing itself: it hands
 // each message text to the host, which shows it (a message box in the
-// workbench, stderr in the runner). Every hook defaults to doing nothing.
+// workbench, stderr in the runner), and tells it of the run's events, which the
+// host shows as it likes. Every hook defaults to doing nothing.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@ namespace quelta::engine {
 
 struct EngineError;
 struct UnknownName;
+
+// How a read or a run ended (EngineHost::runEnded).
+enum class RunEnd {
+    Finished,  // every step computed
+    Refused,   // stopped before its first step (a zero time step), its message shown
+    Failed,    // the read or an evaluation failed, its message shown
+};
 
 class EngineHost {
 public:
@@ -23,14 +31,15 @@ public:
     // The status bar's fourth panel: the long operation in progress ("" clears it).
     virtual void setOperationText(const std::string& /*text*/) {}
     virtual void processMessages() {}
-    virtual void setBusyCursor(bool /*on*/) {}
-    virtual void setSpinEditsEnabled(bool /*on*/) {}
-    virtual void setDrawGraphEnabled(bool /*on*/) {}
-    // A failing evaluation during a sensitivity analysis: the graph-side
-    // clean-up (busy flag, size boxes, scale labels, speed bar).
-    virtual void sensitivityCleanup() {}
-    // The results transfer after a successful read-and-run.
-    virtual void storedata() {}
+    // The run begins its steps.
+    virtual void runStarted() {}
+    // A read or a run ended (after a failure's message).
+    virtual void runEnded(RunEnd /*end*/) {}
+    // An evaluation failed during a sensitivity analysis, which ends with it.
+    virtual void sensitivityRunFailed() {}
+    // A model was read and run to its end: its results are ready (the
+    // workbench's `storedata` puts them into a table window).
+    virtual void resultsReady() {}
 };
 
 }  // namespace quelta::engine

@@ -71,10 +71,8 @@ bool trunc_(double x, double& out) {
     return true;
 }
 
-}  // namespace
-
 // In the order of the element dialogs' list (the logarithm to base 10 is listed as "Lg").
-const std::array<Function, kFunctionCount> kFunctions{{
+constexpr Function kTable[] = {
     {"abs", "Abs", abs_},
     {"arccos", "Arccos", arccos_},
     {"arcsin", "Arcsin", arcsin_},
@@ -90,7 +88,11 @@ const std::array<Function, kFunctionCount> kFunctions{{
     {"sqrt", "Sqrt", sqrt_},
     {"tg", "Tg", tg_},
     {"trunc", "Trunc", trunc_},
-}};
+};
+
+}  // namespace
+
+const std::span<const Function> kFunctions{kTable};
 
 const Function* findFunction(std::string_view name) {
     for (const Function& f : kFunctions)

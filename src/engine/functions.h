@@ -2,8 +2,8 @@
 // The functions of the model language, in one table: the literal evaluator,
 // the compiler and the compiled programs, and the element dialogs' function
 // list all read it. A function is added here and nowhere else.
-#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace quelta::engine {
@@ -18,8 +18,7 @@ struct Function {
     FunctionValue value;
 };
 
-inline constexpr std::size_t kFunctionCount = 15;
-extern const std::array<Function, kFunctionCount> kFunctions;
+extern const std::span<const Function> kFunctions;
 
 // The function named `name`, or null.
 const Function* findFunction(std::string_view name);

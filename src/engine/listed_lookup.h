@@ -18,6 +18,7 @@ public:
 double listedValue(std::string_view code, const std::vector<double>& times,
                    const std::vector<double>& values, double currTime);
 
+// TinhLFValue1 ("compute the listed value"): listedValue by the names the run uses.
 inline double TinhLFValue1(std::string_view LFCalc1, const std::vector<double>& LFtime1,
                            const std::vector<double>& LFValue1, double currTime) {
     return listedValue(LFCalc1, LFtime1, LFValue1, currTime);

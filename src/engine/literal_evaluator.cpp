@@ -1,4 +1,6 @@
 #include "engine/literal_evaluator.h"
+#include "engine/lexical.h"
+#include "stream/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -23,18 +25,6 @@ bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
 [[noreturn]] void fail(const char* message) { throw EvalFailure{message}; }
 
-// A number mantissa followed by e/E: one more joined sign and piece may make it a number.
-bool isMantissaE(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ') ++i;
-    if (i < t.size() && isSign(t[i])) ++i;
-    while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
-    return i + 1 == t.size() && (t[i] == 'e' || t[i] == 'E');
-}
-
-bool canLeadToNumber(std::string_view t) {
-    return t.find_first_not_of(' ') == npos || isMantissaE(t);
-}
 
 std::int64_t wholeTowardZero(double x) {
     if (!(std::fabs(x) < 0x1p63)) fail(kExpressionError);
@@ -49,9 +39,7 @@ std::string normalForm(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == ' ') continue;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out += c;
+        if (c != ' ') out += stream::lowerAscii(c);
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #include "engine/model_lines.h"
+#include "stream/ascii.h"
 
 #include <limits>
 #include <stdexcept>
@@ -37,8 +38,7 @@ void ModelLines::toNormalForm() {
         for (; from < end; ++from) {
             char c = text_[from];
             if (c == ' ') continue;
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            text_[to++] = c;
+            text_[to++] = stream::lowerAscii(c);
         }
         end = static_cast<std::uint32_t>(to);
     }

@@ -18,6 +18,14 @@ std::uint64_t ModelStore::valueCount(std::uint64_t np, std::uint64_t nLF, std::u
     return rows * (ntime + 1) + np + 1;
 }
 
+void ModelStore::setUpRun(const RunFrame& f) {
+    np = f.np, nLF = f.nLF, nv = f.nv, ns = f.ns;
+    starttime = f.starttime, endtime = f.endtime, timestep = f.timestep;
+    ntime = f.ntime;
+    sizeArrays();
+    runstep = 0;
+}
+
 void ModelStore::sizeArrays() {
     const std::size_t steps = static_cast<std::size_t>(ntime) + 1;
     paramname.assign(np + 1, {});

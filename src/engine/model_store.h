@@ -21,6 +21,13 @@ using TRealArray = std::vector<double>;
 using TRealArrayRef = std::shared_ptr<TRealArray>;
 using AofTRealArray = std::vector<TRealArrayRef>;
 
+// The counts and the time frame a store is set up for (ModelStore::setUpRun).
+struct RunFrame {
+    std::uint16_t np = 0, nLF = 0, nv = 0, ns = 0;
+    double starttime = 0, endtime = 0, timestep = 1;
+    std::uint32_t ntime = 0;  // the steps of the frame
+};
+
 struct ModelStore {
     // Counts of constant, listed, intermediate and state elements.
     std::uint16_t np = 0, nLF = 0, nv = 0, ns = 0;
@@ -66,6 +73,10 @@ struct ModelStore {
 
     // Sizes every array for the current counts and `ntime` (zero-filled).
     void sizeArrays();
+    // The store made ready for elements to be named and run: the counts and
+    // the frame taken, every array sized, the step at 0. The runner's
+    // evaluations, the tests and the fuzz targets set stores up so.
+    void setUpRun(const RunFrame& frame);
     void finalizearrays();
 
     // Total doubles the per-step arrays need for the given counts and steps.

@@ -1,5 +1,6 @@
 #include "engine/names.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace quelta::engine {
@@ -24,19 +25,22 @@ void addKind(auto& map, const ArrayOfStr& names, std::size_t count, NameKind kin
 void NameTable::build(const ModelStore& s) {
     product_.clear();
     sum_.clear();
-    addReserved(product_);
-    addKind(product_, s.statename, s.ns, NameKind::State);
-    addKind(product_, s.ratename, s.ns, NameKind::Rate);
-    addKind(product_, s.LFName, s.nLF, NameKind::Listed);
-    addKind(product_, s.paramname, s.np, NameKind::Constant);
-    addKind(product_, s.varparamname, s.nv, NameKind::Intermediate);
-
-    addReserved(sum_);
-    addKind(sum_, s.statename, s.ns, NameKind::State);
-    addKind(sum_, s.ratename, s.ns, NameKind::Rate);
-    addKind(sum_, s.varparamname, s.nv, NameKind::Intermediate);
-    addKind(sum_, s.paramname, s.np, NameKind::Constant);
-    addKind(sum_, s.LFName, s.nLF, NameKind::Listed);
+    // The reserved names, then each kind's in the table's search order.
+    auto fill = [&s](auto& table, std::initializer_list<NameKind> order) {
+        addReserved(table);
+        for (const NameKind k : order) {
+            switch (k) {
+            case NameKind::State: addKind(table, s.statename, s.ns, k); break;
+            case NameKind::Rate: addKind(table, s.ratename, s.ns, k); break;
+            case NameKind::Listed: addKind(table, s.LFName, s.nLF, k); break;
+            case NameKind::Constant: addKind(table, s.paramname, s.np, k); break;
+            case NameKind::Intermediate: addKind(table, s.varparamname, s.nv, k); break;
+            default: break;
+            }
+        }
+    };
+    fill(product_, {NameKind::State, NameKind::Rate, NameKind::Listed, NameKind::Constant, NameKind::Intermediate});
+    fill(sum_, {NameKind::State, NameKind::Rate, NameKind::Intermediate, NameKind::Constant, NameKind::Listed});
 
     longestSigned_ = 0;
     for (const auto& [name, ref] : product_)

@@ -43,12 +43,6 @@ void moveNames(ArrayOfStr& from, ArrayOfStr& to, const ArrayOfStr& moved) {
         if (std::find(moved.begin(), moved.end(), name) == moved.end()) from.push_back(name);
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool timegrparamValues(ModelStore& s) {
     s.timegrvalue.assign(s.timegrname.size(), nullptr);
     bool matched = false;

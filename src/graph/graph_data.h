@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model_store.h"
+#include "stream/ascii.h"
 
 namespace quelta::graph {
 
@@ -46,7 +47,7 @@ DialogLists graphdlgLists(const ModelStore& s);
 void moveNames(ArrayOfStr& from, ArrayOfStr& to, const ArrayOfStr& moved);
 
 // The ASCII letters A to Z lowered (a typed phase axis name).
-std::string lowerAscii(std::string text);
+using stream::lowerAscii;
 
 // Resolves the store's `timegrname` into `timegrvalue` (sized to match): states
 // and rates, then intermediates; exact names, a later match overwrites an

@@ -1,5 +1,7 @@
 #include "graph/sensitivity.h"
 
+#include "graph/drawing_speed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,7 +80,7 @@ SensitivityOutcome SensitivityAnalysis::run(const SensitivitySettings& settings)
     s.BFBusy = true;
 
     for (;;) {
-        host_.waitBeforeRun((20 - std::clamp(host_.speed(), 0, 10)) * 10);
+        host_.waitBeforeRun((20 - std::clamp(host_.speed(), 0, kTopSpeed)) * 10);
         host_.processMessages();
         while (!sensicancel && sensipause) host_.waitWhilePaused();
         if (sensicancel) {

@@ -1,4 +1,5 @@
 #include "interchange/import.h"
+#include "stream/ascii.h"
 
 #include <fstream>
 #include <sstream>
@@ -9,14 +10,7 @@ namespace quelta::interchange {
 
 namespace {
 
-std::string lowerExtension(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string e = path.substr(dot);
-    for (auto& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
+std::string lowerExtension(const std::string& path) { return stream::lowerExtension(path); }
 
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");

@@ -93,6 +93,7 @@ scheme::Scheme schemeFromImport(const ImportResult& imported) {
         const std::int32_t i = s.InsertElement(kind, x, y);
         scheme::TElement& e = s.Elements[static_cast<std::size_t>(i)];
         e.VarName = el.name;
+        if (!el.display.empty()) e.Name = el.display;  // the caption: the name the source writes
         switch (el.kind) {
             case ImportedElement::Kind::Constant: e.InitialValue = el.formula; break;
             case ImportedElement::Kind::Listed: readListed(el.listed, e); break;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "interchange/import.h"
+#include "stream/ascii.h"
 
 namespace quelta::interchange {
 
@@ -787,8 +788,8 @@ bool parsesAsNumber(const std::string& s) {
 // evaluator takes as a keyword, no reserved name, not read as a number.
 std::string elementName(const std::string& source, bool inCondition) {
     std::string n;
-    for (unsigned char c : source) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    for (const char s : source) {
+        const auto c = static_cast<unsigned char>(stream::lowerAscii(s));
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) n += static_cast<char>(c);
         else if (!n.empty() && n.back() != '_') n += '_';
     }

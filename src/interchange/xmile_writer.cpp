@@ -1,4 +1,5 @@
 #include "interchange/xmile_writer.h"
+#include "stream/ascii.h"
 
 #include <charconv>
 #include <functional>
@@ -6,6 +7,9 @@
 #include <set>
 
 #include "interchange/expression_parser.h"
+#include "engine/literal_evaluator.h"
+#include "scheme/model_export.h"
+#include "scheme/scheme.h"
 
 namespace quelta::interchange {
 
@@ -16,9 +20,7 @@ using Kind = Expr::Kind;
 std::string normal(const std::string& line) {
     std::string out;
     for (char c : line) {
-        if (c == ' ') continue;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out += c;
+        if (c != ' ') out += stream::lowerAscii(c);
     }
     return out;
 }
@@ -542,6 +544,14 @@ XmileOutput writeXmile(const std::vector<std::string>& lines, const std::map<std
     out.xml = xml;
     out.ok = true;
     return out;
+}
+
+XmileOutput writeSchemeXmile(const scheme::Scheme& s, const std::string& start, const std::string& end,
+                             const std::string& step, const std::string& modelName) {
+    std::map<std::string, Point> positions;
+    for (const auto& e : s.Elements)
+        positions[engine::normalForm(e.VarName)] = Point{static_cast<double>(e.CenterX), static_cast<double>(e.CenterY)};
+    return writeXmile(scheme::exportLines(s, start, end, step, engine::NumberFormat{}), positions, modelName);
 }
 
 }  // namespace quelta::interchange

@@ -10,6 +10,10 @@
 
 #include "interchange/model_description.h"
 
+namespace quelta::scheme {
+class Scheme;
+}
+
 namespace quelta::interchange {
 
 struct XmileOutput {
@@ -23,6 +27,11 @@ struct XmileOutput {
 // `positions`: element name (normal form) -> centre, for the view.
 XmileOutput writeXmile(const std::vector<std::string>& lines, const std::map<std::string, Point>& positions,
                        const std::string& modelName);
+
+// A scheme as XMILE: its text model for the time frame given (texts as typed,
+// as the scheme's export writes them) with its element positions as the view.
+XmileOutput writeSchemeXmile(const scheme::Scheme& s, const std::string& start, const std::string& end,
+                             const std::string& step, const std::string& modelName);
 
 // A formula of the model language as an expression tree (names in normal form,
 // calls in lower case). Throws ParseError from expression_parser.h.

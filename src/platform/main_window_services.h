@@ -1,8 +1,7 @@
 #pragma once
 // The main window as its child windows see it: the shared services of the
 // frame (busy check, tool buttons, child-window menu, progress flash, status
-// bar, question dialogs, size spin boxes, the graph tool bar items) and the one
-// model store. The main window `tsimform` implements it; a child window can be
+// bar, question dialogs, size spin boxes) and the one model store. The main window `tsimform` implements it; a child window can be
 // built in a test against a small fake of it, without the whole shell.
 #include <QColor>
 #include <QList>
@@ -12,7 +11,9 @@
 #include <optional>
 
 #include "engine/number_text.h"
+#include "platform/graph_services.h"
 #include "platform/platform.h"
+#include "platform/window_kind.h"
 
 class QPrinter;
 class QWidget;
@@ -33,22 +34,12 @@ enum StatusPanel : int {
     kSizePanel2 = 2,
     kOperationPanel = 3,
 };
+inline constexpr int kStatusPanelCount = 4;
 
-// The main window's shared file types (OpenDialog1 / SaveDialog1), by
-// 1-based index; the save list reads "Plain text (*.txt)" at index 9.
-enum MainFileType : int {
-    kTypeScheme = 1,
-    kTypeGraph = 2,
-    kTypeTable = 3,
-    kTypeBitmap = 4,
-    kTypeGraphOrBitmap = 5,
-    kTypeSchemeOrBitmap = 6,
-    kTypeTextModel = 7,
-    kTypePlainTextAll = 8,
-    kTypePlainTextOnly = 9,
-    kTypeExcel = 10,
-    kTypeRichText = 11,
-    kTypeAllFiles = 12,
+// The size spin boxes of the tool bar.
+enum SizeSpin : int {
+    kHeightSpin = 1,  // SpinEdit1
+    kWidthSpin = 2,   // SpinEdit2
 };
 
 class MainWindowServices {
@@ -68,8 +59,9 @@ public:
     // Busy check: false (after the busy window) while SFBusy, RFBusy or BFBusy is set.
     virtual bool Ready() = 0;
 
-    // Tool buttons from a comma-separated word list; child-window menu items
-    // from the number of child windows + adjust (-1 from a closing window).
+    // Tool buttons from a comma-separated word list; menucuasocon ("child-window
+    // menu"): the Child Windows menu items from the number of child windows +
+    // adjust (-1 from a closing window).
     virtual void buttonvisible(const QString& list) = 0;
     virtual void menucuasocon(int adjust) = 0;
     // The short flash in the status bar after a file operation.
@@ -78,8 +70,9 @@ public:
     virtual QString statusText(int panel) const = 0;
     virtual void setBusyCursor(bool on) = 0;
     virtual void setPrintHint(const QString& hint) = 0;
-    // Table > Save in Text Format, Save in Excel Format, Save in CSV Format, Copy All to Clipboard.
-    virtual void setTableCommandsEnabled(bool on) = 0;
+    // The menu commands of `kind` that are enabled while one of its windows is
+    // active (the table's exports).
+    virtual void setMenuCommandsEnabled(const QString& kind, bool on) = 0;
 
     // Set by a child window whose open routine could not read its file.
     virtual bool createopenerror() const = 0;
@@ -117,25 +110,17 @@ public:
     // The printer shared by the print and printer-setup commands.
     virtual QPrinter& printer() = 0;
 
-    // The size spin boxes SpinEdit1 (height, 1) and SpinEdit2 (width, 2).
+    // The size spin boxes (SizeSpin).
     virtual int spinValue(int spin) const = 0;
     virtual void setSpinValue(int spin, int value) = 0;
     virtual void setSpinsEnabled(bool on) = 0;
     virtual void setSpinsVisible(bool on) = 0;
     virtual void setSpinHints(const QString& spin1, const QString& spin2) = 0;
-    // The drawing-speed bar TrackBar1 (0 to 10).
-    virtual int trackBarPosition() const = 0;
-    virtual void setTrackBar(int position, bool enabled) = 0;
-    // The YScale and XScale labels.
-    virtual void setScaleLabels(const QString& y, const QString& x) = 0;
-    // GraphBttn alone, or GraphBttn with the menu item Graph1.
-    virtual void setDrawGraphEnabled(bool on) = 0;
+    // The commands that need a run's results (Draw Graph: the menu item and
+    // GraphBttn), from the first successful run on.
     virtual void enableDrawGraphCommands() = 0;
-    // What a new graph window is to draw ("time", "phase" or empty).
-    virtual QString phaseortime() const = 0;
-    virtual void setPhaseortime(const QString& what) = 0;
-    // The pen colour of the frame's drawing surface (the Colour command).
-    virtual QColor drawingColor() const = 0;
+    // The graph side of the main window.
+    virtual GraphServices& graphServices() = 0;
 
     // Child windows: the active one (nullptr when none), all of them in the
     // frame's order, and a new one of a registered kind (nullptr when the kind
@@ -143,9 +128,6 @@ public:
     virtual ChildWindow* activechild() = 0;
     virtual QList<ChildWindow*> childWindows() const = 0;
     virtual ChildWindow* createChild(const QString& kind) = 0;
-
-    // The results transfer of a finished run into a new table window.
-    virtual void storedata() = 0;
 };
 
 }  // namespace quelta::platform

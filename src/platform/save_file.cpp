@@ -2,13 +2,23 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 
+#include "platform/platform.h"
 #include "stream/file_io.h"
 
 namespace quelta::platform {
 
 std::string fsName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool mayReplaceFile(Platform& platform, const QString& target) {
+    // Looked at, not opened: a named pipe would wait for a writer.
+    if (!QFileInfo::exists(target)) return true;
+    const auto answer = platform.question(QStringLiteral("File exists: \"%1\"! Replace?").arg(target),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    return answer == QMessageBox::Yes;
+}
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
     try {

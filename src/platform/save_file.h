@@ -24,6 +24,11 @@ QString saveFailureMessage(const QString& path, const QString& otherwise);
 // false, and `error` (if given) says why ("Not a regular file").
 bool readWholeFile(const QString& path, QByteArray& bytes, QString* error = nullptr);
 
+// "File exists: "<target>"! Replace?" when `target` is there already; false
+// unless the user answers Yes (or there is no such file).
+class Platform;
+bool mayReplaceFile(Platform& platform, const QString& target);
+
 // The name as the file system takes it.
 std::string fsName(const QString& path);
 

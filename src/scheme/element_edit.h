@@ -56,7 +56,7 @@ struct ElementDialogs {
 
 // One double-click's edit: the element and its variable name as it was.
 struct ElementEdit {
-    std::int32_t ESTT = -1;
+    std::int32_t ESTT = -1;  // "element order number": the element edited
     ElementDialog dialog = ElementDialog::None;
     std::string oldVarName;
     std::string message;  // "Data error!" when the dialog cannot be filled
@@ -69,7 +69,8 @@ struct ElementEdit {
 // element of no known kind, opens nothing.
 ElementEdit beginElementEdit(const Scheme& s, std::int32_t ESTT, ElementDialogs& dialogs, engine::NumberFormat fmt);
 
-// Duplicate tests: true when another element than `ESTT` has the candidate as
+// Duplicate tests, trungtenbien ("duplicate variable name") and trungtenyeuto
+// ("duplicate element name"): true when another element than `ESTT` has the candidate as
 // its variable (element) name, both in normal form; `message` then lists their
 // order numbers separated by "/", and is empty otherwise.
 bool trungtenbien(const Scheme& s, const std::string& candidate, std::int32_t ESTT, std::string& message);

@@ -146,7 +146,7 @@ public:
     void FindCrossPoint(std::int32_t i, std::int32_t xm, std::int32_t ym, std::int32_t& crx,
                         std::int32_t& cry) const;
 
-    // Value of listed element `LFestt1` at a time, from its own points.
+    // TinhLFValue ("compute the listed value"): listed element `LFestt1` at a time, from its own points.
     double TinhLFValue(const std::string& LFCalc, std::int32_t LFestt1, double currTime) const;
 
     // --- File ---------------------------------------------------------------

@@ -196,10 +196,10 @@ void SchemeEditor::moveLinkDrawing(std::int32_t x, std::int32_t y, EditorOutput&
     };
     if (sq(x, y) <= sq(CrX, CrY)) {
         out.overlays.push_back(Overlay::node({CrX, CrY}, false));
-        trongngoai = "trong";
+        trongngoai = LinkDragSide::Inside;
     } else {
-        if (trongngoai == "trong") {
-            trongngoai = "ngoai";
+        if (trongngoai == LinkDragSide::Inside) {
+            trongngoai = LinkDragSide::Outside;
             FixCr = {CrX, CrY};
         }
         if (fixedBeginNode()) {

@@ -97,7 +97,10 @@ public:
     std::int32_t CrX = 0, CrY = 0;
     SchemePoint CrTo, FixCr{-1, -1};
     bool Conected = false;
-    std::string trongngoai;
+    // `trongngoai` ("inside/outside"): where a link being drawn is against
+    // its source element; the node is fixed where it first leaves it.
+    enum class LinkDragSide { None, Inside /* "trong" */, Outside /* "ngoai" */ };
+    LinkDragSide trongngoai = LinkDragSide::None;
     std::uint16_t mouse_move_up = 1;
     bool afterDbClick = false;
     std::int32_t ESTT = -1;

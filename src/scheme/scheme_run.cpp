@@ -168,7 +168,7 @@ bool RunScheme(const Scheme& s, engine::Engine& eng, const std::string& startTex
     eng.tinhtoanmohinh();
     if (store.exitRUN) return false;
     store.exitRUN = false;
-    host.storedata();
+    host.resultsReady();
     if (store.exitRUN) return false;
     store.run = true;
     return true;

@@ -10,10 +10,8 @@
 #include "editor/rtf.h"
 #include "stream/text_codec.h"
 
-#ifdef QUELTA_HAVE_PDF
 #include <QPdfDocument>
 #include <QPdfView>
-#endif
 
 namespace quelta::shell {
 
@@ -47,7 +45,6 @@ BrowserPane::BrowserPane(QWidget* parent) : QStackedWidget(parent) {
 }
 
 BrowserPane::~BrowserPane() {
-#ifdef QUELTA_HAVE_PDF
     // The view goes before its document: a document closing under a view that
     // is being destroyed notifies the half-destroyed view.
     if (auto* view = static_cast<QPdfView*>(pdf_)) {
@@ -55,7 +52,6 @@ BrowserPane::~BrowserPane() {
         delete view;
     }
     delete pdfDocument_;
-#endif
 }
 
 void BrowserPane::showNote(const QString& text) {
@@ -64,7 +60,6 @@ void BrowserPane::showNote(const QString& text) {
 }
 
 bool BrowserPane::showPdf(const QString& path) {
-#ifdef QUELTA_HAVE_PDF
     if (!pdf_) {
         auto* view = new QPdfView(this);
         auto* doc = new QPdfDocument(this);
@@ -79,11 +74,6 @@ bool BrowserPane::showPdf(const QString& path) {
     if (view->document()->load(path) != QPdfDocument::Error::None) return false;
     setCurrentWidget(pdf_);
     return true;
-#else
-    Q_UNUSED(path);
-    showNote(tr("PDF documents cannot be shown in this build."));
-    return true;
-#endif
 }
 
 bool BrowserPane::showFile(const QString& path) {

@@ -32,7 +32,7 @@ protected:
     void finish(int result);
 };
 
-// "Đã có tệp: <name> Ghi chèn?" with "Có" (Ok) and "Không" (No).
+// TCoKhong ("yes/no"): "Đã có tệp: <name> Ghi chèn?" with "Có" (Ok) and "Không" (No).
 class TCoKhong : public ButtonOnlyDialog {
     Q_OBJECT
 public:
@@ -45,7 +45,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// A question with Yes, No and Cancel.
+// TCoKhongThoibo ("yes/no/cancel"): a question with Yes, No and Cancel.
 class TCoKhongThoibo : public ButtonOnlyDialog {
     Q_OBJECT
 public:

@@ -13,7 +13,9 @@
 #include "engine/engine_host.h"
 #include "engine/model_store.h"
 #include "platform/child_window.h"
+#include "platform/graph_services.h"
 #include "platform/main_window_services.h"
+#include "platform/window_kind.h"
 #include "shell/dialogs.h"
 
 class QAction;
@@ -27,10 +29,6 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
-
-namespace quelta::table {
-class TResultsForm;
-}
 
 namespace quelta::shell {
 
@@ -47,7 +45,13 @@ QString lowerExtension(const QString& path);
 // "Working time: hh:mm:ss" (each part at least two digits).
 QString workingTimeText(int hours, int minutes, int seconds);
 
-class tsimform : public QMainWindow, public platform::MainWindowServices, public engine::EngineHost {
+// tsimform: the main window ("simulation form"). Its controls are private: tests find them by objectName.
+// Its kind-specific menus and commands come from the kinds it is given
+// (platform/window_kind.h).
+class tsimform : public QMainWindow,
+                 public platform::MainWindowServices,
+                 public platform::GraphServices,
+                 public engine::EngineHost {
     Q_OBJECT
 public:
     struct Options {
@@ -65,7 +69,7 @@ public:
         kCreatingRequest = 5397,
     };
 
-    explicit tsimform(Options options);
+    tsimform(Options options, platform::ChildWindowRegistry kinds);
     ~tsimform() override;
 
     // ---- fields ----
@@ -77,36 +81,8 @@ public:
     bool sensipause = false;
     QString phaseortime_;
     RunFiles files;  // modelfile, storefile, saveresults, cancel
-    quint32 row = 0, col = 0;
     int seconds = 0, minutes = 0, hours = 0;
     QStringList arguments_;  // the program's arguments, read by commandline
-
-    // ---- controls ----
-    QToolBar* Panel2 = nullptr;
-    QAction *OpenButton, *SaveButton, *SelectallButton, *FindButton, *ReplaceButton, *FontButton, *ColorButton,
-        *PrintButton, *PrinterSetupButton, *CutButton, *DeleteButton, *PasteButton, *UndoButton, *CopyButton,
-        *ClearButton, *RunButton, *GraphBttn;
-    QSlider* TrackBar1 = nullptr;
-    QLabel *YScale = nullptr, *XScale = nullptr;
-    QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
-    QLabel* StatusPanels[4] = {};
-    // Shown while a run is under way: the steps done, in thousandths.
-    QProgressBar* runProgress = nullptr;
-    static constexpr int kRunProgressRange = 1000;
-    QMdiArea* mdiArea = nullptr;
-    BrowserPane* WebBrowser1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QMenu* Childwindows2 = nullptr;
-    QAction *cascade2, *tile2, *arrangeicons2, *dangbieutuong, *dangcuaso, *next2, *previous1, *close2, *closeall2,
-        *exit2;
-    QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;
-    QAction *newtextwindow, *newopentextwindow, *newgraphwindow, *newopengraphwindow, *NewSchemaWindow,
-        *NewOpenSchemaWindow, *newtablewindow, *newopentablewindow;
-    QAction *exporttotext, *Exporttoexcel, *exporttocsv, *saotoanbo;
-    QAction *Runmodel1, *Graph1;
-    QAction* Multirun1;  // beyond the menu's own items: the multi-run analysis
-    QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
-    QAction *Contents1, *sysinfo1, *about1;
 
     // ---- single-instance dialogs ----
     AboutWindow* AboutBox = nullptr;
@@ -138,7 +114,7 @@ public:
     QString statusText(int panel) const override;
     void setBusyCursor(bool on) override;
     void setPrintHint(const QString& hint) override;
-    void setTableCommandsEnabled(bool on) override;
+    void setMenuCommandsEnabled(const QString& kind, bool on) override;
     bool createopenerror() const override { return createopenerror_; }
     void setCreateopenerror(bool on) override { createopenerror_ = on; }
     bool confirmOverwrite(const QString& fileName) override;
@@ -158,34 +134,42 @@ public:
     bool spinsShown() const;
     bool spinsEnabled() const;
     void setSpinHints(const QString& spin1, const QString& spin2) override;
-    int trackBarPosition() const override;
-    void setTrackBar(int position, bool enabled) override;
-    void setScaleLabels(const QString& y, const QString& x) override;
-    void setDrawGraphEnabled(bool on) override;
     void enableDrawGraphCommands() override;
-    QString phaseortime() const override { return phaseortime_; }
-    void setPhaseortime(const QString& what) override { phaseortime_ = what; }
-    QColor drawingColor() const override { return penColor; }
+    platform::GraphServices& graphServices() override { return *this; }
     platform::ChildWindow* activechild() override;
     QList<platform::ChildWindow*> childWindows() const override;
     platform::ChildWindow* createChild(const QString& kind) override;
-    void storedata() override;
+
+    // ---- GraphServices ----
+    int trackBarPosition() const override;
+    void setTrackBar(int position, bool enabled) override;
+    QString phaseortime() const override { return phaseortime_; }
+    void setPhaseortime(const QString& what) override { phaseortime_ = what; }
+    QColor drawingColor() const override { return penColor; }
 
     // ---- EngineHost ----
     void showMessage(const std::string& text) override;
     void setOperationText(const std::string& text) override;
     void processMessages() override;
-    void setSpinEditsEnabled(bool on) override { setSpinsEnabled(on); }
-    void sensitivityCleanup() override;
+    // A run keeps the size boxes and the cursor busy; a failed one takes back
+    // the Draw Graph button.
+    void runStarted() override;
+    void runEnded(engine::RunEnd end) override;
+    // The graph side's clean-up: the active window, size boxes, scale labels, speed bar.
+    void sensitivityRunFailed() override;
+    // storedata: the kind that takes a run's results (the table window) shows them.
+    void resultsReady() override { storedata(); }
+    void storedata();
+    void setDrawGraphEnabled(bool on);
     void showError(const engine::EngineError& error) override;
     void reportUnknownNames(const std::vector<engine::UnknownName>& names) override;
     // After a failed run of a model file: its text window (opened when none
     // shows the file) with the cursor on the line of the mistake.
     void showMistakeLine(const QString& modelFile);
 
-    // The open dialogs' and save dialogs' file types.
-    static QStringList openFilters();
-    static QStringList saveFilters();
+    // The open dialog's and the save dialog's file types.
+    QStringList openFilters() const;
+    QStringList saveFilters() const;
 
 public slots:
     // File and edit commands (routed to the active child window).
@@ -209,28 +193,14 @@ public slots:
     void replacedialog1replaceall();
     void fontbuttonclick();
     void colorbuttonclick();
-    // Table menu.
-    void exporttotextClick();
-    void ExporttoexcelClick();
-    void exporttocsvClick();  // Save in CSV Format
-    void saotoanboClick();
     // Execute.
     void runbuttonclick();
     void runmodel1click();
-    void graph1click();
-    void graphbttnclick();
-    void multirun1click();
     void spinedit1change();
     void spinedit2change();
-    // Create commands.
-    void newtextwindowclick();
-    void newopentextwindowclick();
-    void newgraphwindowclick();
-    void newopengraphwindowclick();
-    void NewSchemaWindowClick();
-    void NewOpenSchemaWindowClick();
-    void newtablewindowclick();
-    void newopentablewindowclick();
+    // The create commands of a kind: "Create New Window" and "Create New Window/Open".
+    void createWindowClick(const QString& kind);
+    void createOpenWindowClick(const QString& kind);
     // Child Windows menu.
     void cascade2click();
     void tile2click();
@@ -266,11 +236,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // tsimform_menus.cpp
     void createActions();
     void createMenus();
+    void addKindMenus();
+    void addKindCommands(QMenu& menu);
+    QAction* addKindCommand(QMenu& menu, const platform::ChildWindowKind& kind, const platform::KindCommand& c);
+    void runKindCommand(const platform::ChildWindowKind& kind, const platform::KindCommand& c);
     void addPrecisionItem(QMenu& execute);
     void createToolBar();
     void createStatusBar();
+    void setScaleLabels(const QString& y, const QString& x);
+    // The main window's own entry of the shared file-type list.
+    static std::vector<platform::FileFilter> ownFilters();
     void postRequest(Request code);
     void showChild(platform::ChildWindow* w);
     void placeChild(QMdiSubWindow* sub, platform::ChildWindow* w);
@@ -281,15 +259,45 @@ private:
     // Runs `command` on the active child window after the busy check.
     template <class F>
     void routed(F command, bool checkReady = true);
-    // The Create New Window/Open commands of the kinds that look at createopenerror.
-    void createAndOpen(const QString& kind, int fileType, bool activateAfter);
     void openIntoNewWindow(const QString& kind, const QString& path);
+    void closeChild(platform::ChildWindow* w);
+    QSpinBox* spinBox(int spin) const;
+    static platform::ChildWindow* childOf(QMdiSubWindow* sub);
+    static QMdiSubWindow* subOf(platform::ChildWindow* w);
     void printFrame();
-    table::TResultsForm* newTableWindow();
-    // "File exists: ...! Replace?" when the results file is there already;
-    // false unless the user answers Yes (or there is no such file).
-    bool resultsFileMayBeWritten();
 
+    // ---- controls ----
+    QToolBar* Panel2 = nullptr;
+    QAction *OpenButton, *SaveButton, *SelectallButton, *FindButton, *ReplaceButton, *FontButton, *ColorButton,
+        *PrintButton, *PrinterSetupButton, *CutButton, *DeleteButton, *PasteButton, *UndoButton, *CopyButton,
+        *ClearButton, *RunButton, *GraphBttn;
+    QSlider* TrackBar1 = nullptr;
+    QLabel *YScale = nullptr, *XScale = nullptr;
+    QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
+    QLabel* StatusPanels[platform::kStatusPanelCount] = {};
+    // Shown while a run is under way: the steps done, in thousandths.
+    QProgressBar* runProgress = nullptr;
+    static constexpr int kRunProgressRange = 1000;
+    QMdiArea* mdiArea = nullptr;
+    BrowserPane* WebBrowser1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* Childwindows2 = nullptr;
+    // dangbieutuong ("as icons") and dangcuaso ("as windows"): Bring All to Icon / to Window.
+    QAction *cascade2, *tile2, *arrangeicons2, *dangbieutuong, *dangcuaso, *next2, *previous1, *close2, *closeall2,
+        *exit2;
+    QAction *Open1, *Save1, *Luvotp1, *PrinterSetup1, *Print1;  // Luvotp1 ("save to file"): Save as
+    QAction* Runmodel1 = nullptr;
+    QAction* DoublePrecision1 = nullptr;  // Execute > Double-Precision Arithmetic
+    QAction *Contents1, *sysinfo1, *about1;
+    // The kinds' commands, by when they are enabled.
+    struct KindAction {
+        QString kind;
+        platform::CommandEnabled enabled;
+        QAction* action;
+    };
+    std::vector<KindAction> kindActions_;
+
+    platform::ChildWindowRegistry kinds_;
     QPointer<platform::ChildWindow> active_;
     QPrinter printer_;
     QString openDialogFileName_;

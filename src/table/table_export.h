@@ -15,24 +15,10 @@
 
 namespace quelta::table {
 
-// The system's texts of the exports.
-inline constexpr char kRichTextExtension[] = ".rtf";
-inline constexpr char kRichTextFilter[] = "Rich text (*.rtf)";
-inline constexpr char kRichTextTitle[] = "Save in rich text format";
-inline constexpr char kRichTextStatus[] = "Exporting table to an RTF file...";
+// The messages of the exports that cannot be written (export_formats.h has
+// the rest of each format's texts).
 inline constexpr char kRichTextError[] = "Error while saving in rich text format!";
-
-inline constexpr char kExcelExtension[] = ".xlsx";
-inline constexpr char kExcelFilter[] = "MS excel (*.xlsx)";
-inline constexpr char kExcelTitle[] = "Save in EXCEL format";
-inline constexpr char kExcelStatus[] = "Exporting to an EXCEL file...";
 inline constexpr char kExcelError[] = "Error while saving in EXCEL format!";
-
-inline constexpr char kCsvExtension[] = ".csv";
-inline constexpr char kCsvMenuCaption[] = "Save in CSV Format";
-inline constexpr char kCsvFilter[] = "CSV text (*.csv)";
-inline constexpr char kCsvTitle[] = "Save in CSV format";
-inline constexpr char kCsvStatus[] = "Exporting table to a CSV file...";
 inline constexpr char kCsvError[] = "Error while saving in CSV format!";
 
 // Called once per row, so the window can handle pending events during long work.

@@ -1,4 +1,5 @@
 #include "table/table_file.h"
+#include "stream/ascii.h"
 
 #include <stdexcept>
 
@@ -78,10 +79,7 @@ std::string withTableExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.size() >= 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (tail == ".tbl") return path;
+        if (stream::lowerAscii(name.substr(name.size() - 4)) == ".tbl") return path;
     }
     return path + ".tbl";
 }

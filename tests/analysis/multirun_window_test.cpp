@@ -16,6 +16,7 @@
 #include "analysis/gui/multirun_commands.h"
 #include "analysis/statistics_table.h"
 #include "graph/gui/tsimbitmapform.h"
+#include "controls.h"
 #include "shell_fixture.h"
 
 namespace quelta::analysis {
@@ -50,8 +51,8 @@ protected:
 };
 
 TEST_F(MultiRunWindowTest, BandGraphsAndATableOfTheStatistics) {
-    ASSERT_TRUE(w->Multirun1->isEnabled());
-    w->Multirun1->trigger();
+    ASSERT_TRUE(test::action(*w, "Multirun1")->isEnabled());
+    test::trigger(*w, "Multirun1");
     EXPECT_EQ(ui.messages, std::vector<QString>{kNoModelToAnalyse});
     ui.messages.clear();
 
@@ -60,7 +61,7 @@ TEST_F(MultiRunWindowTest, BandGraphsAndATableOfTheStatistics) {
     bool busyMeanwhile = false;
     ui.onProcessEvents = [&] { busyMeanwhile = busyMeanwhile || w->store_.SFBusy; };
     scriptDialog(fiftyRuns);
-    w->Multirun1->trigger();
+    test::trigger(*w, "Multirun1");
     ui.onProcessEvents = nullptr;
     EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
     EXPECT_FALSE(w->store_.SFBusy);
@@ -123,7 +124,7 @@ TEST_F(MultiRunWindowTest, CancelKeepsWhatWasComputed) {
         const bool someDone = !p.Label1->text().startsWith(QStringLiteral("Runs finished: 0 "));
         if (p.isVisible() && someDone && ++pumps == 2) p.CancelButton->click();
     };
-    w->Multirun1->trigger();
+    test::trigger(*w, "Multirun1");
     ui.onProcessEvents = nullptr;
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(MultiRunCommands::of(*w).ProgressForm().isVisible());
@@ -139,7 +140,7 @@ TEST_F(MultiRunWindowTest, CancelKeepsWhatWasComputed) {
 TEST_F(MultiRunWindowTest, WrongChoicesAreNamedAndAFailingRunIsLocated) {
     run(writeModel(QStringLiteral("epidemic.ptm"), epidemic()));
     scriptDialog([](TMultiRunForm& d) { d.setVaried(QStringLiteral("contactrate"), QStringLiteral("uniform(2,1)")); });
-    w->Multirun1->trigger();
+    test::trigger(*w, "Multirun1");
     EXPECT_EQ(ui.messages, std::vector<QString>{"contactrate: uniform(a,b) needs a <= b"});
     EXPECT_TRUE(windowsOf<graph::tsimbitmapform>().isEmpty());
 
@@ -150,7 +151,7 @@ TEST_F(MultiRunWindowTest, WrongChoicesAreNamedAndAFailingRunIsLocated) {
         d.setVaried(QStringLiteral("total"), QStringLiteral("list(0)"));
         d.RunsEdit->setValue(3);
     });
-    w->Multirun1->trigger();
+    test::trigger(*w, "Multirun1");
     EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
     ASSERT_EQ(ui.details.size(), 1u);
     EXPECT_TRUE(ui.details[0].startsWith("element 'infection' at step 0 (time 0): contactrate*susceptible*infected/total\n"

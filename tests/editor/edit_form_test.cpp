@@ -100,8 +100,8 @@ TEST_F(EditFormTest, SavedAsTextModelFileItReadsBackLineForLine) {
 
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(ui.saveRequests[0].title, "Save file");
-    EXPECT_EQ(ui.saveRequests[0].filterIndex, 1);
-    EXPECT_EQ(ui.saveRequests[0].filters, TEditForm::saveFilters());
+    EXPECT_EQ(platform::selectedFilter(ui.saveRequests[0]), "Quelta plain text model (*.ptm)");
+    EXPECT_EQ(ui.saveRequests[0].filters, TEditForm::saveFilters() << QStringLiteral("XMILE model (*.xmile)"));
     EXPECT_EQ(w->PathName, path("model.ptm"));
     EXPECT_EQ(w->windowTitle(), "Text model window - model.ptm");
     EXPECT_FALSE(w->RichEdit1->document()->isModified());

@@ -51,15 +51,14 @@ const NameSet kNameSets[] = {
 
 // A store with every kind of element at four steps; runstep is set by the caller.
 void fillStore(ModelStore& s, const NameSet& n, std::mt19937_64& rng) {
-    s.np = static_cast<std::uint16_t>(n.constants.size());
-    s.nLF = static_cast<std::uint16_t>(n.listed.size());
-    s.nv = static_cast<std::uint16_t>(n.intermediates.size());
-    s.ns = static_cast<std::uint16_t>(n.states.size());
-    s.starttime = 0;
-    s.endtime = 1.5;
-    s.timestep = 0.5;
-    s.ntime = 3;
-    s.sizeArrays();
+    s.setUpRun({.np = static_cast<std::uint16_t>(n.constants.size()),
+                .nLF = static_cast<std::uint16_t>(n.listed.size()),
+                .nv = static_cast<std::uint16_t>(n.intermediates.size()),
+                .ns = static_cast<std::uint16_t>(n.states.size()),
+                .starttime = 0,
+                .endtime = 1.5,
+                .timestep = 0.5,
+                .ntime = 3});
     auto value = [&] {
         if (rng() % 16 == 0) return kExtremeValues[rng() % std::size(kExtremeValues)];
         return kValues[rng() % std::size(kValues)];

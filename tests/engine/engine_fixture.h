@@ -13,11 +13,14 @@ namespace quelta::test {
 struct RecordingHost : engine::EngineHost {
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void setOperationText(const std::string& text) override { operation = text; }
-    void setSpinEditsEnabled(bool on) override { spinsEnabled = on; }
-    void setDrawGraphEnabled(bool on) override { drawGraphEnabled = on; }
-    void setBusyCursor(bool on) override { busyCursor = on; }
-    void sensitivityCleanup() override { ++sensitivityCleanups; }
-    void storedata() override { ++transfers; }
+    // The workbench's controls as the events leave them.
+    void runStarted() override { spinsEnabled = false, busyCursor = true; }
+    void runEnded(engine::RunEnd end) override {
+        if (end == engine::RunEnd::Failed) drawGraphEnabled = false;
+        spinsEnabled = true, busyCursor = false;
+    }
+    void sensitivityRunFailed() override { ++sensitivityCleanups; }
+    void resultsReady() override { ++transfers; }
     std::vector<std::string> messages;
     std::string operation = "untouched";
     bool spinsEnabled = true;
@@ -55,14 +58,8 @@ struct EngineFixture {
 
     // An empty model with the frame 0..0 step 1, ready for evaluations.
     void emptyModel() {
-        store.np = store.nLF = store.nv = store.ns = 0;
-        store.starttime = 0;
-        store.endtime = 0;
-        store.timestep = 1;
-        store.ntime = 0;
-        store.sizeArrays();
+        store.setUpRun({.starttime = 0, .endtime = 0, .timestep = 1, .ntime = 0});
         eng.prepareNames();
-        store.runstep = 0;
     }
 
     // Evaluates at the store's current step. Empty message on success. The

@@ -14,15 +14,8 @@ namespace {
 class Evaluator : public ::testing::Test, public test::EngineFixture {
 protected:
     void SetUp() override {
-        store.np = 4;
-        store.nv = 1;
-        store.ns = 1;
-        store.nLF = 1;
-        store.starttime = 0;
-        store.endtime = 1.5;
-        store.timestep = 0.5;
-        store.ntime = 3;
-        store.sizeArrays();
+        store.setUpRun(
+            {.np = 4, .nLF = 1, .nv = 1, .ns = 1, .starttime = 0, .endtime = 1.5, .timestep = 0.5, .ntime = 3});
         const char* constants[] = {"k", "a", "b", "c"};
         const double constantValues[] = {5, 2, 1, 3};
         for (int i = 0; i < 4; ++i) {

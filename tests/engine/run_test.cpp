@@ -120,13 +120,7 @@ TEST_F(Run, FailuresStopTheRun) {
 }
 
 TEST_F(Run, ZeroTimeStepInTheRunIsADivisionByZero) {
-    store.np = store.nLF = store.nv = 0;
-    store.ns = 1;
-    store.starttime = 0;
-    store.endtime = 1;
-    store.timestep = 0;
-    store.ntime = 1;
-    store.sizeArrays();
+    store.setUpRun({.ns = 1, .starttime = 0, .endtime = 1, .timestep = 0, .ntime = 1});
     store.statename[1] = "s";
     store.stateex[1] = "1";
     store.ratename[1] = "r";

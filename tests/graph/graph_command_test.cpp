@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "controls.h"
 #include "graph/graph_file.h"
 #include "graph/gui/TGraphForm.h"
 #include "graph/gui/graph_commands.h"
@@ -60,7 +61,7 @@ protected:
     // A time graph of these rows of the time list.
     void drawTime(std::initializer_list<int> rows) {
         scriptDialog([rows](TGraphForm& d) { chooseTime(d, rows); });
-        w->graph1click();
+        test::trigger(*w, "Graph1");
     }
     tsimbitmapform* graphWindow() {
         const auto l = windowsOf<tsimbitmapform>();
@@ -99,13 +100,13 @@ std::vector<std::string> failingModel() {
 
 TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
     run(writeModel("m.ptm", smallModel()));
-    ASSERT_TRUE(w->Graph1->isEnabled());
+    ASSERT_TRUE(test::action(*w, "Graph1")->isEnabled());
     scriptDialog([](TGraphForm& d) {
         EXPECT_EQ(TGraphForm::names(d.DSTimeList), (QStringList{"stock", "changerateof_stock", "outflow", "inflow"}));
         EXPECT_EQ(TGraphForm::names(d.DSSensiList), (QStringList{"stock", "k"}));
         chooseTime(d, {2, 0});
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     tsimbitmapform* g = graphWindow();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(w->activechild(), g);
@@ -118,9 +119,9 @@ TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
     EXPECT_EQ(g->bitmap.bitmap.width(), 800);
     EXPECT_TRUE(g->graphmodified);
     EXPECT_TRUE(w->spinsShown());
-    EXPECT_TRUE(w->TrackBar1->isEnabled());
-    EXPECT_TRUE(w->SaveButton->isEnabled());
-    EXPECT_TRUE(w->CopyButton->isEnabled());
+    EXPECT_TRUE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());
+    EXPECT_TRUE(test::action(*w, "SaveButton")->isEnabled());
+    EXPECT_TRUE(test::action(*w, "CopyButton")->isEnabled());
     EXPECT_TRUE(noBusyFlag());
     EXPECT_TRUE(ui.messages.empty());
 
@@ -131,7 +132,7 @@ TEST_F(DrawGraphTest, ChosenElementsAreDrawnAsATimeGraphOfTheRunsOwnArrays) {
         d.CommonScaleBttn->setChecked(true);
     });
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
     EXPECT_EQ(ui.dialogsShown.back(), "TCoKhongThoibo");
     EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"changerateof_stock"}));
@@ -163,7 +164,7 @@ TEST_F(DrawGraphTest, DoubleClickedNamesMoveAndTheAxisCanShowModelTime) {
         d.CommonScaleBttn->setChecked(true);
         d.XTimeBttn->setChecked(true);
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     tsimbitmapform* g = graphWindow();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->data._timegrname, (engine::ArrayOfStr{"stock", "inflow"}));
@@ -176,7 +177,7 @@ TEST_F(DrawGraphTest, DoubleClickedNamesMoveAndTheAxisCanShowModelTime) {
     for (const char* t : {"0.2", "0.4", "0.6", "0.8"}) EXPECT_TRUE(has(t)) << t;
     EXPECT_TRUE(has("40")) << "a value of the common scale";
     // Redrawn at another size, it keeps its axis.
-    w->SpinEdit2->setValue(100);
+    test::control<QSpinBox>(*w, "SpinEdit2")->setValue(100);
     EXPECT_TRUE(has("-Time-"));
     EXPECT_TRUE(ui.messages.empty()) << joined(ui.messages);
 }
@@ -184,7 +185,7 @@ TEST_F(DrawGraphTest, DoubleClickedNamesMoveAndTheAxisCanShowModelTime) {
 TEST_F(DrawGraphTest, PhaseAxesTypedInCapitalsAreFound) {
     run(writeModel("m.ptm", smallModel()));
     scriptDialog([](TGraphForm& d) { choosePhase(d, QStringLiteral("STOCK"), QStringLiteral("Time")); });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     tsimbitmapform* g = graphWindow();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->data._param1name, "stock");
@@ -196,7 +197,7 @@ TEST_F(DrawGraphTest, PhaseAxesTypedInCapitalsAreFound) {
     // Reused for the next phase graph, with its own caption.
     scriptDialog([](TGraphForm& d) { choosePhase(d, QStringLiteral("outflow"), QStringLiteral("runstep")); });
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
     EXPECT_EQ(g->windowTitle(), "Graph - Noname");
     EXPECT_EQ(g->data._param2name, "runstep");
@@ -223,7 +224,7 @@ TEST_F(DrawGraphTest, ChoicesThatDrawNothing) {
     };
     for (const auto& c : cases) {
         scriptDialog(c.fill, QString::fromLatin1(c.button));
-        w->graph1click();
+        test::trigger(*w, "Graph1");
         EXPECT_EQ(graphWindow(), nullptr) << c.what;
         EXPECT_TRUE(ui.messages.empty()) << c.what;
         EXPECT_TRUE(noBusyFlag()) << c.what;
@@ -236,10 +237,10 @@ TEST_F(DrawGraphTest, AStoreReleasedByAFailedRunIsNotRead) {
     broken[8] = "[*]inflow=1/(time-0.5)";
     run(writeModel("bad.ptm", broken));  // fails at step 5 and releases the store
     ASSERT_TRUE(w->store_.run);
-    ASSERT_FALSE(w->GraphBttn->isEnabled());
-    ASSERT_TRUE(w->Graph1->isEnabled());  // the menu item stays
+    ASSERT_FALSE(test::action(*w, "GraphBttn")->isEnabled());
+    ASSERT_TRUE(test::action(*w, "Graph1")->isEnabled());  // the menu item stays
     ui.messages.clear();
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     EXPECT_TRUE(std::find(ui.dialogsShown.begin(), ui.dialogsShown.end(), "TGraphForm") == ui.dialogsShown.end());
     EXPECT_EQ(graphWindow(), nullptr);
 }
@@ -251,7 +252,7 @@ TEST_F(DrawGraphTest, SensitivityAnalysisDrawsOneRunPerValueInOneWindow) {
         chooseTime(d, {2});
         chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     stopRecording();
     tsimbitmapform* g = graphWindow();
     ASSERT_NE(g, nullptr);
@@ -279,7 +280,7 @@ TEST_F(DrawGraphTest, SensitivityRunsDrawnTogetherOnOneGraph) {
         chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
         d.SensiOverlay->setChecked(true);
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     const auto graphs = windowsOf<tsimbitmapform>();
     ASSERT_EQ(graphs.size(), 1);
     tsimbitmapform* g = graphs.front();
@@ -318,7 +319,7 @@ TEST_F(DrawGraphTest, SensitivityOfAPhaseGraphAndOfAStateInitialValue) {
         choosePhase(d, QStringLiteral("stock"), QStringLiteral("time"));
         chooseSensitivity(d, QStringLiteral("stock"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("1"));
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     stopRecording();
     // A minimum above the maximum makes one run; the state starts at the value.
     EXPECT_EQ(labels, std::vector<QString>{"stock=10"});
@@ -336,7 +337,7 @@ TEST_F(DrawGraphTest, AFailingRunEndsTheAnalysisAndLeavesTheProgramReady) {
         chooseTime(d, {0});
         chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5"));
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     stopRecording();
     EXPECT_EQ(labels, std::vector<QString>{"k=1"});
     EXPECT_EQ(ui.messages, std::vector<QString>{"Algebraic expression error!"});
@@ -344,8 +345,8 @@ TEST_F(DrawGraphTest, AFailingRunEndsTheAnalysisAndLeavesTheProgramReady) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->childcanberesized, 0);
     EXPECT_FALSE(w->spinsShown());
-    EXPECT_EQ(w->TrackBar1->value(), 10);
-    EXPECT_FALSE(w->TrackBar1->isEnabled());
+    EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 10);
+    EXPECT_FALSE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());
     EXPECT_TRUE(noBusyFlag());
     const auto shown = ui.dialogsShown.size();
     EXPECT_TRUE(w->Ready());
@@ -367,7 +368,7 @@ TEST_F(DrawGraphTest, AClickHoldsTheAnalysisBetweenRuns) {
             paused = true;
             g->PaintBox1Click();
             hints.push_back(g->PaintBox1->Hint);
-        } else if (slices == 2 && graph::GraphCommands::of(*w).analysis.sensipause) {
+        } else if (slices == 2 && graph::GraphCommands::of(*w).analysis().sensipause) {
             g->PaintBox1MouseMove();
             hints.push_back(g->PaintBox1->Hint);
             g->PaintBox1Click();
@@ -379,7 +380,7 @@ TEST_F(DrawGraphTest, AClickHoldsTheAnalysisBetweenRuns) {
         chooseTime(d, {0});
         chooseSensitivity(d, QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1"));
     });
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     stopRecording();
     EXPECT_EQ(hints, (std::vector<QString>{"Click mouse to continue simulation process",
                                            "Click mouse to continue simulation process",
@@ -404,7 +405,7 @@ TEST_F(DrawGraphTest, SensitivitySettingsThatDoNotRun) {
             chooseSensitivity(d, QStringLiteral("k"), QString::fromLatin1(c.min), QString::fromLatin1(c.max),
                               QString::fromLatin1(c.step));
         });
-        w->graph1click();
+        test::trigger(*w, "Graph1");
         EXPECT_EQ(ui.messages, std::vector<QString>{c.message}) << c.step;
         EXPECT_EQ(graphWindow(), nullptr) << c.step;
         EXPECT_TRUE(noBusyFlag()) << c.step;
@@ -416,11 +417,11 @@ TEST_F(DrawGraphTest, SpeedBarAnimatesTheDrawing) {
     drawTime({0});
     ASSERT_TRUE(ui.waits.empty());  // at its top position the bar draws at once
     // The bar is set while the graph window is active; the next drawing there is animated.
-    ASSERT_TRUE(w->TrackBar1->isEnabled());
-    w->TrackBar1->setValue(5);
+    ASSERT_TRUE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());
+    test::control<QSlider>(*w, "TrackBar1")->setValue(5);
     scriptDialog([](TGraphForm& d) { chooseTime(d, {1}); });
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     // Ten segments, each waiting (10 - 5) units of 2 ms.
     EXPECT_EQ(ui.waits, std::vector<int>(10, 10));
     EXPECT_TRUE(noBusyFlag());
@@ -433,7 +434,7 @@ protected:
     ToolBarKeysTest() {
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->newtextwindowclick();
+        test::trigger(*w, "newtextwindow");
         text = windowsOf<editor::TEditForm>().front();
         text->RichEdit1->setPlainText(QStringLiteral("[*]k=0.5"));
         run(writeModel("m.ptm", smallModel()));
@@ -478,15 +479,15 @@ TEST_F(ToolBarKeysTest, WholeNumbersTypedIntoTheSizeBoxesResizeTheGraph) {
     const int rowHeight = table->StringGrid1->defaultRowHeight();
     const QModelIndex current = table->StringGrid1->currentIndex();
 
-    clickInto(w->SpinEdit1);
+    clickInto(test::control<QSpinBox>(*w, "SpinEdit1"));
     keys(QStringLiteral("100"));
-    EXPECT_EQ(w->SpinEdit1->value(), 100);
-    EXPECT_TRUE(w->SpinEdit1->hasFocus());
+    EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit1")->value(), 100);
+    EXPECT_TRUE(test::control<QSpinBox>(*w, "SpinEdit1")->hasFocus());
     key(Qt::Key_Tab);
-    EXPECT_TRUE(w->SpinEdit2->hasFocus());
+    EXPECT_TRUE(test::control<QSpinBox>(*w, "SpinEdit2")->hasFocus());
     keys(QStringLiteral("250"));
-    EXPECT_EQ(w->SpinEdit2->value(), 250);
-    EXPECT_TRUE(w->SpinEdit2->hasFocus());
+    EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit2")->value(), 250);
+    EXPECT_TRUE(test::control<QSpinBox>(*w, "SpinEdit2")->hasFocus());
 
     EXPECT_EQ(w->activechild(), graph);
     EXPECT_EQ(graph->lastspinv, 100);
@@ -502,32 +503,32 @@ TEST_F(ToolBarKeysTest, WholeNumbersTypedIntoTheSizeBoxesResizeTheGraph) {
 
 TEST_F(ToolBarKeysTest, TabLeavesTheToolBarOnlyForTheActiveChildWindow) {
     ASSERT_NE(graph, nullptr);
-    clickInto(w->SpinEdit1);
+    clickInto(test::control<QSpinBox>(*w, "SpinEdit1"));
     key(Qt::Key_Backtab);
-    EXPECT_TRUE(w->TrackBar1->hasFocus());
+    EXPECT_TRUE(test::control<QSlider>(*w, "TrackBar1")->hasFocus());
     for (int round = 0; round < 3; ++round) {
         key(Qt::Key_Tab);  // the speed bar, y, x, then the graph window
         key(Qt::Key_Tab);
-        EXPECT_TRUE(w->SpinEdit2->hasFocus()) << round;
+        EXPECT_TRUE(test::control<QSpinBox>(*w, "SpinEdit2")->hasFocus()) << round;
         key(Qt::Key_Tab);
         EXPECT_TRUE(focusIn(graph)) << round;
         EXPECT_EQ(w->activechild(), graph) << round;
-        clickInto(w->SpinEdit2);
+        clickInto(test::control<QSpinBox>(*w, "SpinEdit2"));
         key(Qt::Key_Backtab);
         key(Qt::Key_Backtab);
         key(Qt::Key_Backtab);
         EXPECT_TRUE(focusIn(graph)) << round;
         EXPECT_EQ(w->activechild(), graph) << round;
-        w->TrackBar1->setFocus(Qt::OtherFocusReason);
+        test::control<QSlider>(*w, "TrackBar1")->setFocus(Qt::OtherFocusReason);
     }
     keys(QStringLiteral("x1"));
     EXPECT_EQ(text->RichEdit1->toPlainText(), "[*]k=0.5");
     EXPECT_EQ(w->activechild(), graph);
 
     // With the table window active, Tab from the tool bar goes back to the table.
-    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(table->parentWidget()));
+    test::control<QMdiArea>(*w, "mdiArea")->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(table->parentWidget()));
     ASSERT_EQ(w->activechild(), table);
-    clickInto(w->SpinEdit2);
+    clickInto(test::control<QSpinBox>(*w, "SpinEdit2"));
     key(Qt::Key_Tab);
     EXPECT_TRUE(focusIn(table));
     EXPECT_EQ(w->activechild(), table);
@@ -539,15 +540,15 @@ TEST_F(ToolBarKeysTest, SpeedBarActsAtOnceAndEscFinishesADrawing) {
     std::vector<std::string> lines = smallModel();
     lines[1] = "[*]ENDTIME=300";  // 3000 segments, a minute at the slowest speed
     run(writeModel("long.ptm", lines));
-    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(graph->parentWidget()));
+    test::control<QMdiArea>(*w, "mdiArea")->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(graph->parentWidget()));
     ASSERT_EQ(w->activechild(), graph);
-    w->TrackBar1->setFocus(Qt::OtherFocusReason);
+    test::control<QSlider>(*w, "TrackBar1")->setFocus(Qt::OtherFocusReason);
     key(Qt::Key_Home);
-    ASSERT_EQ(w->TrackBar1->value(), 0);
+    ASSERT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 0);
     ui.waits.clear();
     bool busyDuringDrawing = false;
     ui.onProcessEvents = [&] {
-        if (ui.waits.size() == 3 && w->TrackBar1->value() == 0) QTest::keyClick(w->TrackBar1, Qt::Key_Right);
+        if (ui.waits.size() == 3 && test::control<QSlider>(*w, "TrackBar1")->value() == 0) QTest::keyClick(test::control<QSlider>(*w, "TrackBar1"), Qt::Key_Right);
         if (ui.waits.size() == 6 && graph->painting) {
             busyDuringDrawing = w->store_.BFBusy;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -555,14 +556,14 @@ TEST_F(ToolBarKeysTest, SpeedBarActsAtOnceAndEscFinishesADrawing) {
     };
     scriptDialog([](TGraphForm& d) { chooseTime(d, {0, 2}); });
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     ui.onProcessEvents = nullptr;
 
     EXPECT_TRUE(busyDuringDrawing);
     EXPECT_EQ(ui.waits, (std::vector<int>{20, 20, 20, 18, 18, 18}));
     EXPECT_FALSE(graph->painting);
     EXPECT_TRUE(noBusyFlag());
-    EXPECT_EQ(w->TrackBar1->value(), 1);
+    EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 1);
     EXPECT_TRUE(std::any_of(graph->texts.begin(), graph->texts.end(),
                             [](const graph::DrawnText& t) { return t.text == "-Calculation step-"; }))
         << "the drawing went to its end";
@@ -574,9 +575,9 @@ TEST_F(ToolBarKeysTest, SpeedBarActsAtOnceAndEscFinishesADrawing) {
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
     ui.waits.clear();
     ui.onProcessEvents = [&] {
-        if (ui.waits.size() == 2) QTest::keyClick(w->TrackBar1, Qt::Key_End);
+        if (ui.waits.size() == 2) QTest::keyClick(test::control<QSlider>(*w, "TrackBar1"), Qt::Key_End);
     };
-    w->graph1click();
+    test::trigger(*w, "Graph1");
     ui.onProcessEvents = nullptr;
     EXPECT_EQ(ui.waits, (std::vector<int>{18, 18}));
     EXPECT_TRUE(noBusyFlag());
@@ -589,14 +590,14 @@ TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
     ASSERT_NE(g, nullptr);
 
     // Size spins rebuild the active graph, with the values their common rules leave.
-    w->SpinEdit2->setValue(1000);
-    w->SpinEdit1->setValue(5000);
-    EXPECT_EQ(w->SpinEdit1->value(), 2000);
+    test::control<QSpinBox>(*w, "SpinEdit2")->setValue(1000);
+    test::control<QSpinBox>(*w, "SpinEdit1")->setValue(5000);
+    EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit1")->value(), 2000);
     EXPECT_EQ(g->lastspinv, 2000);
     EXPECT_EQ(g->lastspinh, 1000);
     EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 1000 + 600, 2000 + 400));
-    w->SpinEdit1->setValue(60);
-    w->SpinEdit2->setValue(40);
+    test::control<QSpinBox>(*w, "SpinEdit1")->setValue(60);
+    test::control<QSpinBox>(*w, "SpinEdit2")->setValue(40);
     EXPECT_EQ(g->bitmap.bitmap.size(), QSize(290 + 40 + 600, 60 + 400));
     // Colour: the first curve in the chosen colour.
     ui.colorAnswers.push_back(QColor(Qt::red));
@@ -620,7 +621,7 @@ TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
     // Open offers the graph type while a graph window is active and opens into it.
     ui.openAnswers.push_back(FileChoice{path("g.stm"), 2});
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, platform::kTypeGraph);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta graph (*.stm)");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
     EXPECT_EQ(g->windowTitle(), "Graph Child Window - g.stm");
 
@@ -635,19 +636,19 @@ TEST_F(DrawGraphTest, GraphRowsOfTheMenusAndToolButtons) {
     bad.write("\x06\x04time", 6);
     bad.close();
     ui.openAnswers.push_back(FileChoice{path("bad.stm"), 2});
-    w->newopengraphwindowclick();
+    test::trigger(*w, "newopengraphwindow");
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 1);
     // ... and with a good file it stays, drawn.
     ui.openAnswers.push_back(FileChoice{path("g.stm"), 2});
-    w->newopengraphwindowclick();
+    test::trigger(*w, "newopengraphwindow");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 2);
     EXPECT_EQ(graphWindow()->data._timegrname, (engine::ArrayOfStr{"stock", "outflow"}));
     EXPECT_TRUE(noBusyFlag());
 
     // Graph > Create New Window: a blank graph window.
-    w->newgraphwindowclick();
+    test::trigger(*w, "newgraphwindow");
     EXPECT_EQ(windowsOf<tsimbitmapform>().size(), 3);
     EXPECT_EQ(graphWindow()->bitmap.bitmap.width(), 600);
 }

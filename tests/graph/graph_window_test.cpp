@@ -16,7 +16,7 @@
 #include "scripted_fixture.h"
 #include "stream/value_stream.h"
 
-void quelta_register_graph_window();
+
 
 namespace quelta::graph {
 namespace {
@@ -32,7 +32,7 @@ double wave(std::size_t i) { return static_cast<double>(i % 7) * 3.0; }
 
 class GraphWindowTest : public test::ScriptedTest {
 protected:
-    GraphWindowTest() { quelta_register_graph_window(); }
+    GraphWindowTest() { main.kinds.add(graphWindowKind()); }
 
     tsimbitmapform* newWindow(const char* phaseortime = "time") {
         main.phaseortimeValue = QString::fromLatin1(phaseortime);
@@ -203,7 +203,7 @@ TEST_F(GraphWindowTest, TimeGraphSavedAndReopenedKeepsItsCurvesAndIncrements) {
     w->saveFileAs();
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(ui.saveRequests[0].title, "Save file");
-    EXPECT_EQ(ui.saveRequests[0].filterIndex, 1);
+    EXPECT_EQ(platform::selectedFilter(ui.saveRequests[0]), "Quelta graph (*.stm)");
     EXPECT_EQ(ui.saveRequests[0].filters,
               (QStringList{"Quelta graph (*.stm)", "Bitmap (*.bmp)", "All files (*)"}));
     EXPECT_EQ(w->pathname, file + ".stm");
@@ -441,7 +441,7 @@ TEST_F(GraphWindowTest, CopyAndPasteThroughTheClipboard) {
     EXPECT_TRUE(target->graphmodified);
     EXPECT_FALSE(target->saved);
     EXPECT_FALSE(main.storeData.sensisimulating);
-    EXPECT_TRUE(graph::GraphCommands::of(main).analysis.sensicancel);
+    EXPECT_TRUE(graph::GraphCommands::of(main).analysis().sensicancel);
     EXPECT_EQ(main.buttons, "save,copy,paste");
     // The pasted picture no longer follows the size spins.
     target->spinChanged(1, 100);
@@ -502,11 +502,11 @@ TEST_F(GraphWindowTest, PrintsThePicture) {
 TEST_F(GraphWindowTest, ClosingReleasesTheGraphAndEndsAnAnalysis) {
     auto* w = timeWindow(twoSeries(11));
     std::weak_ptr<engine::TRealArray> series = w->data._timegrvalue[0];
-    GraphCommands::of(main).analysis.sensicancel = false;
+    GraphCommands::of(main).analysis().sensicancel = false;
     w->graphmodified = false;
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(series.expired());
-    EXPECT_TRUE(GraphCommands::of(main).analysis.sensicancel);
+    EXPECT_TRUE(GraphCommands::of(main).analysis().sensicancel);
     EXPECT_EQ(main.buttons, "");
     EXPECT_EQ(main.panels[1], "");
     EXPECT_EQ(main.menuAdjusts.back(), -1);

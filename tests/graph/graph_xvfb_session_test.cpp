@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <functional>
 
+#include "controls.h"
+#include "window_kinds.h"
 #include "modal_watchdog.h"
 #include "graph/graph_file.h"
 #include "graph/gui/TGraphForm.h"
@@ -95,7 +97,7 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
         shell::tsimform::Options o;
         o.arguments = {QStringLiteral("quelta")};
         o.aboutAutoCloseMs = 300;
-        shell::tsimform w(o);
+        shell::tsimform w(o, test::workbenchKinds());
         w.showMaximized();
         ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
 
@@ -105,8 +107,8 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
             d.RadioButton2->setChecked(true);
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
-        w.Runmodel1->trigger();
-        ASSERT_TRUE(w.Graph1->isEnabled());
+        test::action(w, "Runmodel1")->trigger();
+        ASSERT_TRUE(test::action(w, "Graph1")->isEnabled());
 
         // Execute > Draw Graph: the three states as a time graph.
         whenModal<TGraphForm>([](TGraphForm& d) {
@@ -115,7 +117,7 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
             QTest::mouseClick(d.pass12Bttn, Qt::LeftButton);
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
-        w.Graph1->trigger();
+        test::action(w, "Graph1")->trigger();
         ASSERT_EQ(graphWindows(w).size(), 1);
         tsimbitmapform* time = graphWindows(w).front();
         EXPECT_EQ(time->data._timegrname, (ArrayOfStr{"susceptible", "infected", "recovered"}));
@@ -124,14 +126,14 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
 
         // File > Save as, through the file dialog.
         chooseFile(timeFile);
-        w.Luvotp1->trigger();
+        test::action(w, "Luvotp1")->trigger();
         EXPECT_TRUE(time->saved);
         EXPECT_EQ(time->pathname.toStdString(), timeFile.toStdString());
         EXPECT_EQ(readGraphFile(timeFile.toStdString()).data._timegrname.size(), 3u);
 
         // Slower drawing: a taller picture drawn with animation, paused by a
         // click on the picture and continued by another.
-        w.TrackBar1->setValue(9);
+        test::control<QSlider>(w, "TrackBar1")->setValue(9);
         bool pausedSeen = false;
         QTimer::singleShot(150, [&] {
             QTest::mouseClick(time->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
@@ -140,23 +142,23 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
                 QTest::mouseClick(time->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
             });
         });
-        w.SpinEdit1->setValue(40);
+        test::control<QSpinBox>(w, "SpinEdit1")->setValue(40);
         EXPECT_TRUE(pausedSeen);
         EXPECT_FALSE(time->painting);
         EXPECT_FALSE(time->paintpause);
         EXPECT_EQ(time->bitmap.bitmap.height(), 440);
-        w.TrackBar1->setValue(10);
+        test::control<QSlider>(w, "TrackBar1")->setValue(10);
 
         // A phase graph in a window of its own: another window active first.
-        for (QMdiSubWindow* sub : w.mdiArea->subWindowList())
-            if (!qobject_cast<tsimbitmapform*>(sub->widget())) w.mdiArea->setActiveSubWindow(sub);
+        for (QMdiSubWindow* sub : test::control<QMdiArea>(w, "mdiArea")->subWindowList())
+            if (!qobject_cast<tsimbitmapform*>(sub->widget())) test::control<QMdiArea>(w, "mdiArea")->setActiveSubWindow(sub);
         whenModal<TGraphForm>([](TGraphForm& d) {
             d.PageControl1->setCurrentWidget(d.PhaseGr);
             d.EditY->setText(QStringLiteral("infected"));
             d.EditX->setText(QStringLiteral("susceptible"));
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
-        w.Graph1->trigger();
+        test::action(w, "Graph1")->trigger();
         ASSERT_EQ(graphWindows(w).size(), 2);
         tsimbitmapform* phase = graphWindows(w).back();
         EXPECT_EQ(phase->data._param1name, "infected");
@@ -198,10 +200,10 @@ TEST(GraphXvfbSession, DrawSaveAndReopenAfterRestart) {
         shell::tsimform::Options o;
         o.arguments = {QStringLiteral("quelta")};
         o.startupRequests = false;
-        shell::tsimform w(o);
+        shell::tsimform w(o, test::workbenchKinds());
         w.showMaximized();
         chooseFile(phaseFile);
-        w.newopengraphwindow->trigger();
+        test::action(w, "newopengraphwindow")->trigger();
         ASSERT_EQ(graphWindows(w).size(), 1);
         tsimbitmapform* phase = graphWindows(w).front();
         EXPECT_EQ(phase->windowTitle(), "Graph Child Window - epidemic-phase.stm");

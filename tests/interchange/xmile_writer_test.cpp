@@ -6,78 +6,14 @@
 #include "engine/literal_evaluator.h"
 #include "interchange/import.h"
 #include "interchange/xmile_writer.h"
+#include "round_trip.h"
 #include "scheme/model_export.h"
 #include "scheme/scheme.h"
 
 using namespace quelta;
 using namespace quelta::interchange;
+using quelta::test::roundTrip;
 
-namespace {
-
-struct RunResult {
-    engine::ModelStore store;
-    engine::EngineHost host;
-};
-
-void runLines(RunResult& r, const std::vector<std::string>& lines, engine::Arithmetic a) {
-    engine::Engine eng(r.store, r.host);
-    r.store.arithmetic = a;
-    r.store.exitRUN = false;
-    eng.readtextmodelLines(lines);
-}
-
-// Every element of the first run has the same values in the second: states by
-// name (their rates by their state), the other kinds by name.
-std::string firstDifference(const engine::ModelStore& a, const engine::ModelStore& b) {
-    auto find = [](const engine::ArrayOfStr& names, int count, const std::string& n) {
-        for (int k = 1; k <= count; ++k)
-            if (names[k] == n) return k;
-        return 0;
-    };
-    auto same = [&](const std::string& what, const engine::TRealArrayRef& x, const engine::TRealArrayRef& y) {
-        if (!x || !y || *x != *y) return "values of " + what + " differ";
-        return std::string();
-    };
-    if (a.ntime != b.ntime) return "step counts differ";
-    for (int k = 1; k <= a.ns; ++k) {
-        const int j = find(b.statename, b.ns, a.statename[k]);
-        if (!j) return "no state " + a.statename[k];
-        if (auto d = same(a.statename[k], a.statevalue[k], b.statevalue[j]); !d.empty()) return d;
-        if (auto d = same("the rate of " + a.statename[k], a.ratevalue[k], b.ratevalue[j]); !d.empty()) return d;
-    }
-    for (int k = 1; k <= a.nv; ++k) {
-        const int j = find(b.varparamname, b.nv, a.varparamname[k]);
-        if (!j) return "no intermediate " + a.varparamname[k];
-        if (auto d = same(a.varparamname[k], a.varparamvalue[k], b.varparamvalue[j]); !d.empty()) return d;
-    }
-    for (int k = 1; k <= a.np; ++k) {
-        const int j = find(b.paramname, b.np, a.paramname[k]);
-        if (!j || (*a.paramvalue)[k] != (*b.paramvalue)[j]) return "constant " + a.paramname[k] + " differs";
-    }
-    for (int k = 1; k <= a.nLF; ++k) {
-        const int j = find(b.LFName, b.nLF, a.LFName[k]);
-        if (!j) return "no listed element " + a.LFName[k];
-        if (auto d = same(a.LFName[k], a.LFValue[k], b.LFValue[j]); !d.empty()) return d;
-    }
-    return {};
-}
-
-// The lines written as XMILE, read back and run again in the same arithmetic.
-std::string roundTrip(const std::vector<std::string>& lines, engine::Arithmetic arithmetic) {
-    RunResult first;
-    runLines(first, lines, arithmetic);
-    if (first.store.exitRUN) return "the model does not run";
-    const XmileOutput x = writeXmile(lines, {}, "model");
-    if (!x.ok) return x.message;
-    const ImportResult back = importText(x.xml, "back.xmile");
-    if (back.refused) return back.report;
-    RunResult second;
-    runLines(second, back.lines, arithmetic);
-    if (second.store.exitRUN) return "the model read back does not run";
-    return firstDifference(first.store, second.store);
-}
-
-}  // namespace
 
 TEST(XmileWriter, ExamplesComeBackToTheSameValues) {
     int models = 0;

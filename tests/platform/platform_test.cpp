@@ -9,7 +9,7 @@
 #include "fake_main_window.h"
 #include "platform/child_window.h"
 #include "platform/qt_platform.h"
-#include "platform/scripted_platform.h"
+#include "scripted_platform.h"
 
 namespace quelta::platform {
 namespace {
@@ -103,29 +103,44 @@ private:
 };
 
 TEST(ChildWindowRegistry, FindsKindsByWordAndExtension) {
-    auto& r = ChildWindowRegistry::instance();
     auto make = [](QString kind) {
         return [kind](MainWindowServices& m) -> ChildWindow* { return new Stub(m, kind); };
     };
-    r.add({"probe-scheme", {".vecx"}, {".vecx"}, make("probe-scheme")});
-    r.add({"probe-graph", {".stmx", ".bmpx"}, {".stmx"}, make("probe-graph")});
+    ChildWindowRegistry r{{"probe-scheme", make("probe-scheme"), {".vecx"}, {".vecx"}},
+                          {"probe-graph", make("probe-graph"), {".stmx", ".bmpx"}, {".stmx"}}};
     EXPECT_EQ(r.forOpenExtension(".bmpx")->kind, "probe-graph");
     EXPECT_EQ(r.forCommandLineExtension(".bmpx"), nullptr);
     EXPECT_EQ(r.byKind("probe-scheme")->openExtensions, QStringList{".vecx"});
-    r.add({"probe-scheme", {".vecy"}, {}, make("probe-scheme")});  // replaces the kind
+    r.add({"probe-scheme", make("probe-scheme"), {".vecy"}, {}});  // replaces the kind
     EXPECT_EQ(r.forOpenExtension(".vecx"), nullptr);
     EXPECT_EQ(r.forOpenExtension(".vecy")->kind, "probe-scheme");
+    EXPECT_EQ(r.takingRunResults(), nullptr);
 
-    int calls = 0;
-    r.addCommand("probe-command", [&](MainWindowServices&) { ++calls; });
     test::FakeMainWindow main;
-    (*r.command("probe-command"))(main);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(r.command("no-such-command"), nullptr);
+    main.kinds = r;
     ChildWindow* w = main.createChild("probe-graph");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->kind(), "probe-graph");
     EXPECT_EQ(main.createChild("no-such-kind"), nullptr);
+}
+
+// The shared file-type list: every kind's entries and the main window's own,
+// in the order of their types; an index names the entry of its type.
+TEST(ChildWindowRegistry, MergesTheFileTypesOfTheKinds) {
+    ChildWindowKind a;
+    a.kind = "a";
+    a.filters = {{kTypeScheme, "Scheme (*.vec)"}, {kTypeTextModel, "Text (*.ptm)", "Text, saved (*.ptm)"}};
+    ChildWindowKind b;
+    b.kind = "b";
+    b.filters = {{kTypeGraph, "Graph (*.stm)"}};
+    const ChildWindowRegistry r{a, b};
+    const std::vector<FileFilter> own{{kTypeAllFiles, "All (*.*)"}};
+    EXPECT_EQ(r.filters(own, false), (QStringList{"Scheme (*.vec)", "Graph (*.stm)", "Text (*.ptm)", "All (*.*)"}));
+    EXPECT_EQ(r.filters(own, true),
+              (QStringList{"Scheme (*.vec)", "Graph (*.stm)", "Text, saved (*.ptm)", "All (*.*)"}));
+    EXPECT_EQ(r.filterIndex(own, kTypeTextModel), 3);
+    EXPECT_EQ(r.filterIndex(own, kTypeAllFiles), 4);
+    EXPECT_EQ(r.filterIndex(own, kTypeExcel), 4);  // a type no kind has: the last entry
 }
 
 // A window closes only when its close query agrees; then it cleans up once.

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "controls.h"
 #include "fake_main_window.h"
 #include "scheme/gui/element_dialogs.h"
 #include "scheme/gui/element_forms.h"
@@ -92,7 +93,7 @@ TEST_F(ElementDialogTest, StateDialogShowsTheElementAndWritesBackThroughClose) {
                                           "Ln", "Sin", "Sqr", "Sqrt", "Tg", "Trunc"}));
         EXPECT_EQ(d.font().family(), "Times New Roman");
         EXPECT_EQ(d.font().pixelSize(), 16);
-        EXPECT_EQ(d.Cong->font().pixelSize(), 13);
+        EXPECT_EQ(quelta::test::control<QPushButton>(d, "Cong")->font().pixelSize(), 13);
         d.TenYeuTo->setText(" Stock X ");
         d.TenBien->setText("Stock");
         d.Giatribandau->setText(" 50 ");
@@ -118,7 +119,7 @@ TEST_F(ElementDialogTest, IntermediateAndConstantDialogsWriteBackTheirFields) {
         EXPECT_EQ(d.CongThuc->text(), "x*2");
         EXPECT_EQ(lines(*d.BiTDBoiBox), Lines{"x[X]"});
         EXPECT_EQ(lines(*d.TacDongLen), Lines{"z[Z]"});
-        EXPECT_EQ(d.va->font().family(), "Arial Narrow");
+        EXPECT_EQ(quelta::test::control<QPushButton>(d, "va")->font().family(), "Arial Narrow");
         d.TenBien->setText("Out Flow");
         d.CongThuc->setText("X / 2");
     });
@@ -301,13 +302,13 @@ TEST_P(KeypadTest, KeysInsertIntoTheFormulaOnlyWhenItWasTheLastFieldClicked) {
         const QString name = d.TenBien->text(), formula = d.formulaEdit()->text();
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         QTest::mouseClick(d.TenBien, Qt::LeftButton);
-        d.Cong->click();
+        quelta::test::control<QPushButton>(d, "Cong")->click();
         EXPECT_EQ(clipboard().text(), "+");
         EXPECT_EQ(d.TenBien->text(), name);
         EXPECT_EQ(d.formulaEdit()->text(), formula);
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         QTest::mouseClick(d.STT, Qt::LeftButton);  // shown only, but tracked
-        d.Tru->click();
+        quelta::test::control<QPushButton>(d, "Tru")->click();
         EXPECT_EQ(clipboard().text(), "-");
         EXPECT_EQ(d.formulaEdit()->text(), formula);
     });
@@ -318,9 +319,9 @@ TEST_P(KeypadTest, KeysInsertIntoTheFormulaOnlyWhenItWasTheLastFieldClicked) {
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         d.formulaEdit()->setCursorPosition(1);
         QTest::keyClick(d.formulaEdit(), Qt::Key_Tab);
-        d.phay->click();  // the comma key writes a point
-        d.b5->click();
-        d.Neu->click();
+        quelta::test::control<QPushButton>(d, "phay")->click();  // the comma key writes a point
+        quelta::test::control<QPushButton>(d, "b5")->click();
+        quelta::test::control<QPushButton>(d, "Neu")->click();
         EXPECT_EQ(d.formulaEdit()->text(), "a.5If");
         EXPECT_EQ(clipboard().text(), "If");
     });
@@ -329,7 +330,7 @@ TEST_P(KeypadTest, KeysInsertIntoTheFormulaOnlyWhenItWasTheLastFieldClicked) {
     // The next showing inserts at once, although the focus is on the element name.
     work([](FormulaDialog& d) {
         d.formulaEdit()->setCursorPosition(0);
-        d.MoNgoac->click();
+        quelta::test::control<QPushButton>(d, "MoNgoac")->click();
         EXPECT_EQ(d.formulaEdit()->text(), "(a.5if");
     });
 }
@@ -339,7 +340,7 @@ TEST_P(KeypadTest, AKeyReplacesTheSelectionEvenAfterTheFormulaLostTheFocus) {
         d.formulaEdit()->setText("k*x+1");
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         d.formulaEdit()->setSelection(2, 1);
-        d.Nhan->click();
+        quelta::test::control<QPushButton>(d, "Nhan")->click();
         EXPECT_EQ(d.formulaEdit()->text(), "k**+1");
         EXPECT_EQ(d.formulaEdit()->cursorPosition(), 3);
 
@@ -347,7 +348,7 @@ TEST_P(KeypadTest, AKeyReplacesTheSelectionEvenAfterTheFormulaLostTheFocus) {
         d.formulaEdit()->setSelection(0, 3);
         QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(d.formulaEdit(), &out);
-        d.va->click();
+        quelta::test::control<QPushButton>(d, "va")->click();
         EXPECT_EQ(d.formulaEdit()->text(), "and+1");
     });
 }
@@ -386,13 +387,13 @@ TEST_P(KeypadTest, TheBackgroundAndTheInfluencedListCountAsNoField) {
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         QTest::mouseClick(d.influencesList()->viewport(), Qt::LeftButton);
         EXPECT_EQ(d.mytab, -1);
-        d.b9->click();
+        quelta::test::control<QPushButton>(d, "b9")->click();
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         QTest::mouseClick(d.GroupBox1, Qt::LeftButton, {}, QPoint(2, 2));
-        d.b8->click();
+        quelta::test::control<QPushButton>(d, "b8")->click();
         QTest::mouseClick(d.formulaEdit(), Qt::LeftButton);
         QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(d.width() - 2, 2));
-        d.b7->click();
+        quelta::test::control<QPushButton>(d, "b7")->click();
         EXPECT_EQ(d.formulaEdit()->text(), "1");
         EXPECT_EQ(clipboard().text(), "7");
     });
@@ -410,7 +411,8 @@ TEST_F(ElementDialogTest, SchemeFontAndColourReachTheThreeDialogs) {
         EXPECT_EQ(d->findChild<QLineEdit*>("TenYeuTo")->font().pixelSize(), 20);
         EXPECT_EQ(d->findChild<QLineEdit*>("TenYeuTo")->palette().color(QPalette::Text), Qt::red);
     }
-    EXPECT_EQ(dialogs().stateForm->b1->font().pixelSize(), 13) << "the keypad keeps its own font";
+    EXPECT_EQ(quelta::test::control<QPushButton>(*dialogs().stateForm, "b1")->font().pixelSize(), 13)
+        << "the keypad keeps its own font";
     EXPECT_EQ(dialogs().listFunctionForm->font().pixelSize(), 16);
     // The dialogs live on; leave them as the other tests expect them.
     takeSchemeFont(elementDialogFont(), QApplication::palette().color(QPalette::Text));

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "controls.h"
 #include "engine/listed_lookup.h"
 #include "engine/model_store.h"
 #include "scheme/gui/TSchemaWindow.h"
@@ -105,8 +106,8 @@ TEST_F(SchemeCommandTest, EachTimeFrameMessageInItsOrder) {
     }
     EXPECT_TRUE(windowsOf<table::TResultsForm>().empty());
     EXPECT_FALSE(w->store_.run);
-    EXPECT_FALSE(w->Graph1->isEnabled());
-    EXPECT_FALSE(w->GraphBttn->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "Graph1")->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "GraphBttn")->isEnabled());
 
     // The times converted before a bad one stay in the store.
     timeFrame("2", "zz", "1");
@@ -117,7 +118,7 @@ TEST_F(SchemeCommandTest, EachTimeFrameMessageInItsOrder) {
 // A failing formula: the system's message, where it failed below it, and its
 // element selected in the scheme window.
 TEST_F(SchemeCommandTest, AFailingRunSelectsTheElement) {
-    w->NewSchemaWindowClick();
+    quelta::test::trigger(*w, "NewSchemaWindow");
     auto* window = qobject_cast<TSchemaWindow*>(w->activechild());
     ASSERT_NE(window, nullptr);
     s.Elements[2].Equation = "x*0.1/(time-6)+f";
@@ -139,8 +140,8 @@ TEST_F(SchemeCommandTest, TwoRunsGiveTwoTableWindows) {
     ASSERT_TRUE(RunschemaClick(s, *w));
     ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     EXPECT_TRUE(w->store_.run);
-    EXPECT_TRUE(w->Graph1->isEnabled());
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "Graph1")->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_EQ(w->store_.ntime, 4u);  // 10 / 3 rounded up
     auto tables = windowsOf<table::TResultsForm>();
     ASSERT_EQ(tables.size(), 1);
@@ -237,7 +238,7 @@ TEST_F(SchemeCommandTest, ResultsFilesOfOneAndManyStepsReopen) {
         EXPECT_EQ(written.fixedRows, std::min(4, c.rows - 1)) << c.name;
 
         ui.openAnswers.push_back(FileChoice{results, 3});
-        w->newopentablewindowclick();
+        quelta::test::trigger(*w, "newopentablewindow");
         ASSERT_TRUE(ui.messages.empty()) << c.name << quelta::test::joined(ui.messages);
         auto* reopened = windowsOf<table::TResultsForm>().back();
         EXPECT_EQ(reopened->PathName, results) << c.name;
@@ -255,7 +256,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     EXPECT_EQ(ui.details, std::vector<QString>{"element 'k': 0,5x"});
     EXPECT_TRUE(w->store_.paramname.empty());
     EXPECT_FALSE(w->store_.run);
-    EXPECT_FALSE(w->GraphBttn->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_TRUE(windowsOf<table::TResultsForm>().empty());
 
     // After a good run, a bad initial value leaves `run` and Draw Graph as they were.
@@ -268,7 +269,7 @@ TEST_F(SchemeCommandTest, AValueThatIsNoNumberIsNamedAndReleasesTheStore) {
     EXPECT_FALSE(RunschemaClick(s, *w));
     EXPECT_EQ(ui.messages, std::vector<QString>{"'lots' is not a valid number"});
     EXPECT_TRUE(w->store_.run);
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 1);
 }
 
@@ -287,8 +288,7 @@ TEST_F(SchemeCommandTest, ExportAsksForTheFileAndTheTimeAndWritesTheTextModel) {
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     const platform::FileDialogRequest& r = ui.saveRequests.front();
     EXPECT_EQ(r.title, "Export the integrated model to a text model");
-    EXPECT_EQ(r.filterIndex, 3);
-    EXPECT_EQ(r.filters.at(2), "Quelta plain text model (*.ptm)");
+    EXPECT_EQ(platform::selectedFilter(r), "Quelta plain text model (*.ptm)");
     EXPECT_TRUE(r.fileName.isEmpty());
     EXPECT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     EXPECT_FALSE(QFile::exists(path("model.txt")));
@@ -344,7 +344,7 @@ TEST_F(SchemeCommandTest, ExportedModelRunsToTheSameTable) {
 // grid filled, comes back as typed until the variable name is free. A new
 // element's default names skip those taken after a deletion.
 TEST_F(SchemeCommandTest, RefusedElementDialogKeepsTheEntries) {
-    w->NewSchemaWindowClick();
+    quelta::test::trigger(*w, "NewSchemaWindow");
     auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
     ASSERT_NE(sw, nullptr);
     QWidget* box = sw->PaintBox1;
@@ -407,7 +407,7 @@ table::TableData lowered(table::TableData t) {
 // does it: checked, run into a table, and exported; the runner gives the
 // exported model the same table.
 TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
-    w->NewSchemaWindowClick();
+    quelta::test::trigger(*w, "NewSchemaWindow");
     auto* sw = qobject_cast<TSchemaWindow*>(w->activechild());
     ASSERT_NE(sw, nullptr);
     QWidget* box = sw->PaintBox1;
@@ -449,10 +449,10 @@ TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
             d.Giatribandau->setText("100");
             d.Congthuc->clear();
             QTest::mouseClick(d.Congthuc, Qt::LeftButton);
-            d.Tru->click();
+            quelta::test::control<QPushButton>(d, "Tru")->click();
             d.BiTDboiBox->setCurrentRow(0);
             d.BiTDboiBoxDblClick();
-            d.Nhan->click();
+            quelta::test::control<QPushButton>(d, "Nhan")->click();
             QTest::keyClicks(d.Congthuc, "stock");
             EXPECT_EQ(d.Congthuc->text(), "-k*stock");
         },
@@ -490,7 +490,7 @@ TEST_F(SchemeCommandTest, DrawnSchemeFilledThroughTheDialogsRunsAndExports) {
     ASSERT_TRUE(ui.messages.empty()) << quelta::test::joined(ui.messages);
     const auto tables = windowsOf<table::TResultsForm>();
     ASSERT_EQ(tables.size(), 1);
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "GraphBttn")->isEnabled());
 
     ui.saveAnswers.push_back(FileChoice{path("drawn"), 3});
     timeFrame("0", "10", "0.5");

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <memory>
 
+#include "controls.h"
+#include "window_kinds.h"
 #include "modal_watchdog.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "scheme/gui/element_forms.h"
@@ -91,7 +93,7 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     o.arguments = {QStringLiteral("quelta")};
     o.aboutAutoCloseMs = 300;
     o.rootPath = dir.path();
-    shell::tsimform w(o);
+    shell::tsimform w(o, test::workbenchKinds());
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));  // the About window
@@ -107,7 +109,7 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     });
     watch.start(100);
 
-    w.NewSchemaWindow->trigger();
+    quelta::test::action(w, "NewSchemaWindow")->trigger();
     ASSERT_TRUE(waitFor([&] { return qobject_cast<TSchemaWindow*>(w.activechild()) != nullptr; }));
     auto* sw = qobject_cast<TSchemaWindow*>(w.activechild());
     QWidget* box = sw->PaintBox1;
@@ -157,11 +159,11 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
             typeInto(d.TenBien, "stock");
             typeInto(d.Giatribandau, "100");
             typeInto(d.Congthuc, "");
-            QTest::mouseClick(d.Tru, Qt::LeftButton);
+            QTest::mouseClick(quelta::test::control<QPushButton>(d, "Tru"), Qt::LeftButton);
             const QRect line = d.BiTDboiBox->visualItemRect(d.BiTDboiBox->item(0));
             QTest::mouseClick(d.BiTDboiBox->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
             QTest::mouseDClick(d.BiTDboiBox->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-            QTest::mouseClick(d.Nhan, Qt::LeftButton);
+            QTest::mouseClick(quelta::test::control<QPushButton>(d, "Nhan"), Qt::LeftButton);
             QTest::mouseClick(d.Congthuc, Qt::LeftButton);
             d.Congthuc->end(false);
             QTest::keyClicks(d.Congthuc, "stock");
@@ -232,7 +234,7 @@ TEST(SchemeDialogsXvfbSession, DrawnSchemeFilledThroughTheDialogsRunsAndExports)
     table::TResultsForm* results = nullptr;
     ASSERT_TRUE(waitFor([&] { return (results = qobject_cast<table::TResultsForm*>(w.activechild())) != nullptr; }));
     EXPECT_EQ(results->grid().rows, 3 + 20 + 1);
-    EXPECT_TRUE(w.GraphBttn->isEnabled());
+    EXPECT_TRUE(quelta::test::action(w, "GraphBttn")->isEnabled());
 
     // Exported through the save dialog and the time frame, then run by quelta-run.
     // The name is typed once; Return is pressed again while a completion popup keeps the dialog open.

@@ -276,7 +276,7 @@ TEST(SchemeRun, FailuresOfTheLookupTheRunAndTheTransfer) {
         FailingTransfer() { hook.store = &store; }
         struct : quelta::test::RecordingHost {
             engine::ModelStore* store = nullptr;
-            void storedata() override { store->exitRUN = true; }
+            void resultsReady() override { store->exitRUN = true; }
         } hook;
         engine::Engine failing{store, hook};
     } transfer;

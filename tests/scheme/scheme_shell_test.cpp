@@ -9,8 +9,10 @@
 #include <QMdiSubWindow>
 #include <QSpinBox>
 
+#include "controls.h"
 #include "scheme/gui/TSchemaWindow.h"
-#include "scheme/gui/scheme_window_hooks.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/gui/element_forms.h"
 #include "scheme/scheme_file.h"
 #include "shell_fixture.h"
 
@@ -22,13 +24,11 @@ using platform::ScriptedPlatform;
 
 class SchemeInShellTest : public test::ShellTest {
 protected:
-    ~SchemeInShellTest() override { schemeWindowHooks() = {}; }
-
     TSchemaWindow* active() { return qobject_cast<TSchemaWindow*>(w->activechild()); }
 
     // A new scheme window with a state element and a constant.
     TSchemaWindow* newScheme() {
-        w->NewSchemaWindowClick();
+        quelta::test::trigger(*w, "NewSchemaWindow");
         TSchemaWindow* s = active();
         if (!s) return nullptr;
         s->StatebuttonClick();
@@ -53,17 +53,17 @@ protected:
 };
 
 TEST_F(SchemeInShellTest, CreateCommandsMakeSchemeWindows) {
-    EXPECT_TRUE(w->NewSchemaWindow->isEnabled());
-    EXPECT_TRUE(w->NewOpenSchemaWindow->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "NewSchemaWindow")->isEnabled());
+    EXPECT_TRUE(quelta::test::action(*w, "NewOpenSchemaWindow")->isEnabled());
     TSchemaWindow* s = newScheme();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), "Quelta - Simulation Scheme Child Window - Noname");
-    EXPECT_TRUE(w->SaveButton->isEnabled());  // unsaved changes
-    EXPECT_TRUE(w->CopyButton->isEnabled());
-    for (auto* b : {w->CutButton, w->DeleteButton, w->ClearButton, w->UndoButton, w->SelectallButton})
+    EXPECT_TRUE(quelta::test::action(*w, "SaveButton")->isEnabled());  // unsaved changes
+    EXPECT_TRUE(quelta::test::action(*w, "CopyButton")->isEnabled());
+    for (auto* b : {quelta::test::action(*w, "CutButton"), quelta::test::action(*w, "DeleteButton"), quelta::test::action(*w, "ClearButton"), quelta::test::action(*w, "UndoButton"), quelta::test::action(*w, "SelectallButton")})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(w->spinsShown());
-    EXPECT_EQ(w->SpinEdit1->toolTip(), "Change the graph height");
+    EXPECT_EQ(quelta::test::control<QSpinBox>(*w, "SpinEdit1")->toolTip(), "Change the graph height");
     EXPECT_TRUE(w->statusText(1).startsWith("x:"));
 
     // Create New Window/Open: a damaged file closes the new window again.
@@ -72,19 +72,19 @@ TEST_F(SchemeInShellTest, CreateCommandsMakeSchemeWindows) {
     QFile bad(path("bad.vec"));
     bad.resize(bad.size() - 3);
     ui.openAnswers.push_back(FileChoice{path("bad.vec"), 1});
-    w->NewOpenSchemaWindowClick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 1);
+    quelta::test::trigger(*w, "NewOpenSchemaWindow");
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta simulation diagram (*.vec)");
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w->childWindows().size(), 1);
 
     ui.openAnswers.push_back(FileChoice{good, 1});
-    w->NewOpenSchemaWindowClick();
+    quelta::test::trigger(*w, "NewOpenSchemaWindow");
     ASSERT_EQ(w->childWindows().size(), 2);
     ASSERT_NE(active(), s);
     EXPECT_EQ(active()->scheme.Elements.size(), 3u);
     EXPECT_EQ(active()->windowTitle(), "Quelta - Simulation Scheme - good.vec");
-    EXPECT_FALSE(w->SaveButton->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "SaveButton")->isEnabled());
 
     // The command line opens a scheme too.
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));  // the unsaved one
@@ -104,7 +104,7 @@ TEST_F(SchemeInShellTest, OpenIntoAModifiedSchemeAsksFirst) {
     ui.openAnswers.push_back(FileChoice{other, 1});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 1);  // the scheme type while a scheme is active
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta simulation diagram (*.vec)");  // the scheme type while a scheme is active
     EXPECT_EQ(w->CoKhongThoibo->Question->text(), "Save File?");
     EXPECT_EQ(s->scheme.Elements.size(), 2u);
     EXPECT_TRUE(s->scheme.Modified);
@@ -123,7 +123,7 @@ TEST_F(SchemeInShellTest, FileCommandsReachTheSchemeWindow) {
     ui.saveAnswers.push_back(FileChoice{path("first"), 1});
     w->savebuttonclick();  // never saved: Save as
     EXPECT_TRUE(QFileInfo::exists(path("first.vec")));
-    EXPECT_FALSE(w->SaveButton->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "SaveButton")->isEnabled());
 
     // Save as onto an existing file: the frame's "Có"/"Không" question.
     ui.saveAnswers.push_back(FileChoice{path("first.vec"), 2});
@@ -160,29 +160,34 @@ TEST_F(SchemeInShellTest, FileCommandsReachTheSchemeWindow) {
 
 TEST_F(SchemeInShellTest, FontAndColourChangeTheSchemeAndItsDialogs) {
     TSchemaWindow* s = newScheme();
-    // What TConstForm, TVarForm and TstateForm are given, call by call.
-    std::vector<std::pair<QFont, QColor>> dialogs;
-    schemeWindowHooks().elementDialogsFont = [&](const QFont& f, const QColor& c) { dialogs.emplace_back(f, c); };
+    // What TConstForm, TVarForm and TstateForm show.
+    auto dialogsShow = [](const QFont& f, const QColor& c) {
+        const SchemeDialogs& d = SchemeDialogs::instance();
+        for (QWidget* form : std::initializer_list<QWidget*>{d.constForm, d.varForm, d.stateForm}) {
+            EXPECT_EQ(form->font(), f);
+            EXPECT_EQ(form->palette().color(QPalette::WindowText), c);
+        }
+    };
     const QColor initialColour = s->style().textColor;
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPixelSize(22);
     ui.fontAnswers.push_back(f);
     w->fontbuttonclick();
     EXPECT_EQ(s->style().font, f);
+    dialogsShow(f, initialColour);
     ui.colorAnswers.push_back(QColor(200, 0, 200));
     w->colorbuttonclick();
     EXPECT_EQ(s->style().textColor, QColor(200, 0, 200));
-    using Given = std::vector<std::pair<QFont, QColor>>;
-    EXPECT_EQ(dialogs, (Given{{f, initialColour}, {f, QColor(200, 0, 200)}}));
+    dialogsShow(f, QColor(200, 0, 200));
     EXPECT_NE(w->font(), f);  // the frame keeps its own font
-    EXPECT_NE(w->mdiArea->background().color(), QColor(200, 0, 200));  // and its background
+    EXPECT_NE(quelta::test::control<QMdiArea>(*w, "mdiArea")->background().color(), QColor(200, 0, 200));  // and its background
 
     // A cancelled dialog changes nothing.
     ui.fontAnswers.push_back(std::nullopt);
     w->fontbuttonclick();
     ui.colorAnswers.push_back(std::nullopt);
     w->colorbuttonclick();
-    EXPECT_EQ(dialogs.size(), 2u);
+    dialogsShow(f, QColor(200, 0, 200));
 }
 
 // The size boxes follow the active window; coming back from another window
@@ -191,25 +196,25 @@ TEST_F(SchemeInShellTest, FontAndColourChangeTheSchemeAndItsDialogs) {
 TEST_F(SchemeInShellTest, SizeBoxesFollowTheActiveScheme) {
     TSchemaWindow* s = newScheme();
     const QSize start = s->BMP.size();
-    w->SpinEdit2->setValue(400);
-    w->SpinEdit1->setValue(5000);
+    quelta::test::control<QSpinBox>(*w, "SpinEdit2")->setValue(400);
+    quelta::test::control<QSpinBox>(*w, "SpinEdit1")->setValue(5000);
     EXPECT_EQ(s->scheme.lastspinv, 5000);
     EXPECT_EQ(s->scheme.lastspinh, 400);
     EXPECT_EQ(s->BMP.size(), start + QSize(400, 5000));
     EXPECT_EQ(w->statusText(2), QStringLiteral("y:%1").arg(start.height() + 5000));
 
-    w->newtablewindowclick();
-    w->SpinEdit2->setValue(1000);
+    quelta::test::trigger(*w, "newtablewindow");
+    quelta::test::control<QSpinBox>(*w, "SpinEdit2")->setValue(1000);
     EXPECT_EQ(s->scheme.lastspinh, 400);
-    w->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(s->parentWidget()));
+    quelta::test::control<QMdiArea>(*w, "mdiArea")->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(s->parentWidget()));
     ASSERT_EQ(active(), s);
     EXPECT_EQ(s->scheme.lastspinv, 5000);
     EXPECT_EQ(s->scheme.lastspinh, 400);
-    EXPECT_EQ(w->SpinEdit1->value(), 5000);
-    EXPECT_EQ(w->SpinEdit2->value(), 400);
+    EXPECT_EQ(quelta::test::control<QSpinBox>(*w, "SpinEdit1")->value(), 5000);
+    EXPECT_EQ(quelta::test::control<QSpinBox>(*w, "SpinEdit2")->value(), 400);
 
     // The product rule: with the width at 400, a height of 6000 is held at 5000.
-    w->SpinEdit1->setValue(6000);
+    quelta::test::control<QSpinBox>(*w, "SpinEdit1")->setValue(6000);
     EXPECT_EQ(s->scheme.lastspinv, 5000);
 }
 
@@ -221,7 +226,7 @@ TEST_F(SchemeInShellTest, ClosingAModifiedSchemeAsks) {
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
     closeAll();
     EXPECT_TRUE(w->childWindows().isEmpty());
-    EXPECT_FALSE(w->SaveButton->isEnabled());
+    EXPECT_FALSE(quelta::test::action(*w, "SaveButton")->isEnabled());
     EXPECT_FALSE(w->spinsShown());
     EXPECT_EQ(w->statusText(1), "");
 }

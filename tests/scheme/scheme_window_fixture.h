@@ -7,7 +7,8 @@
 
 #include "fake_main_window.h"
 #include "scheme/gui/TSchemaWindow.h"
-#include "scheme/gui/scheme_window_hooks.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/gui/element_forms.h"
 #include "scripted_fixture.h"
 
 namespace quelta::scheme::test {
@@ -20,10 +21,7 @@ protected:
         w->FormActivate();
         w->show();
     }
-    ~SchemeWindowTest() override {
-        delete w;
-        schemeWindowHooks() = {};
-    }
+    ~SchemeWindowTest() override { delete w; }
 
     Scheme& s() { return w->scheme; }
 

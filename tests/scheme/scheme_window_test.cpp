@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QLineEdit>
+
+#include "scheme/model_export.h"
+#include "scheme/scheme_run.h"
 #include "engine/model_store.h"
 #include "failing_write.h"
 #include "scheme/gui/TDauVaoForm.h"
@@ -49,8 +53,11 @@ TEST_F(SchemeWindowTest, NewWindowShowsItsToolBarAndAnEmptyDrawing) {
     };
     std::vector<std::pair<QString, QString>> shown;
     for (QAction* a : w->toolbar1->actions())
-        if (auto* b = qobject_cast<QToolButton*>(w->toolbar1->widgetForAction(a)))
+        if (auto* b = qobject_cast<QToolButton*>(w->toolbar1->widgetForAction(a))) {
             shown.emplace_back(b->objectName(), b->toolTip());
+            // Every button but eX shows its picture.
+            EXPECT_EQ(b->icon().isNull(), b == w->ExportModel) << b->objectName().toStdString();
+        }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(w->ExportModel->text(), "eX");
     EXPECT_TRUE(w->ExportModel->font().bold() && w->ExportModel->font().italic());
@@ -355,19 +362,13 @@ TEST_F(SchemeWindowTest, SwitchesRedrawAndMarkTheSchemeModified) {
     EXPECT_EQ(s().Elements.size(), 3u);
 }
 
-// The double-click opens the element's dialog through the dialogs' hook; the
-// press Qt delivers with it is swallowed. The export and run buttons call theirs.
-TEST_F(SchemeWindowTest, DoubleClickAndTheExportAndRunButtonsCallTheirHooks) {
+// The double-click opens the element's dialog; the press Qt delivers with it
+// is swallowed. The export and run buttons reach the export and the run, which
+// refuse a scheme not yet checked.
+TEST_F(SchemeWindowTest, DoubleClickOpensTheDialogAndTheExportAndRunButtonsTheirCommands) {
     insert(&TSchemaWindow::StatebuttonClick, kA.x(), kA.y());
-    std::vector<std::int32_t> edited;
-    int exports = 0, runs = 0;
-    schemeWindowHooks().editElement = [&](TSchemaWindow& win, std::int32_t i) {
-        EXPECT_EQ(&win, w);
-        edited.push_back(i);
-        win.scheme.Elements[i].Name = "Birth";
-    };
-    schemeWindowHooks().ExportModelClick = [&](TSchemaWindow&) { ++exports; };
-    schemeWindowHooks().RunschemaClick = [&](TSchemaWindow&) { ++runs; };
+    ui.dialogAnswers.push_back(platform::ScriptedPlatform::fillThenClick<TstateForm>(
+        [](TstateForm& d) { d.TenYeuTo->setText("Birth"); }, QStringLiteral("Close")));
 
     // As the window system delivers a double-click: press, release, double-click, release.
     auto doubleClick = [&](QPoint p) {
@@ -376,23 +377,17 @@ TEST_F(SchemeWindowTest, DoubleClickAndTheExportAndRunButtonsCallTheirHooks) {
         QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, p);
     };
     doubleClick(kA);
-    EXPECT_EQ(edited, std::vector<std::int32_t>{0});
+    EXPECT_EQ(ui.dialogsShown, std::vector<QString>{"TstateForm"});
+    EXPECT_EQ(s().Elements[0].Name, "Birth");
     EXPECT_TRUE(w->editor.afterDbClick == false);  // the press that came with it was swallowed
     EXPECT_EQ(s().Selected, 0);
     doubleClick(kB);  // empty space: no dialog
-    EXPECT_EQ(edited.size(), 1u);
+    EXPECT_EQ(ui.dialogsShown.size(), 1u);
 
     QTest::mouseClick(w->ExportModel, Qt::LeftButton);
     QTest::mouseClick(w->Runschema, Qt::LeftButton);
-    EXPECT_EQ(exports, 1);
-    EXPECT_EQ(runs, 1);
-
-    // Without the hooks nothing happens.
-    schemeWindowHooks() = {};
-    doubleClick(kA);
-    w->ExportModelClick();
-    w->RunschemaClick();
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.messages, (std::vector<QString>{QString::fromLatin1(kSchemeNotCompleted),
+                                                 QString::fromLatin1(kSchemeNotComplete)}));
 }
 
 TEST_F(SchemeWindowTest, CompletenessCheckOpensItsOwnResultWindow) {
@@ -478,8 +473,8 @@ TEST_F(SchemeWindowTest, SaveAsForcesTheExtension) {
         }
     }
     EXPECT_EQ(ui.saveRequests.front().title, "Save file");
-    EXPECT_EQ(ui.saveRequests.front().filterIndex, 1);
-    EXPECT_EQ(ui.saveRequests.front().filters, TSchemaWindow::saveFilters());
+    EXPECT_EQ(platform::selectedFilter(ui.saveRequests.front()), "Quelta simulation diagram (*.vec)");
+    EXPECT_EQ(ui.saveRequests.front().filters, TSchemaWindow::saveFilters() << QStringLiteral("XMILE model (*.xmile)"));
     EXPECT_EQ(ui.saveRequests.front().fileName, "Noname");
     EXPECT_EQ(ui.saveRequests.back().fileName, path("a.b.vec"));  // the scheme's file, not the last picture
     EXPECT_EQ(main.progressCalls, static_cast<int>(std::size(cases)));
@@ -616,7 +611,7 @@ TEST_F(SchemeWindowTest, CloseQuestionPaths) {
         EXPECT_EQ(main.yesNoCancelQuestions.back(), "Save File?");
         if (st.dialog) {
             EXPECT_EQ(ui.saveRequests.back().title, "Save File");
-            EXPECT_EQ(ui.saveRequests.back().filterIndex, 1);
+            EXPECT_EQ(platform::selectedFilter(ui.saveRequests.back()), "Quelta simulation diagram (*.vec)");
         }
         if (st.written) {
             EXPECT_TRUE(QFileInfo::exists(path(st.written)));
@@ -830,19 +825,20 @@ TEST_F(SchemeWindowTest, SizeBoxesSizeTheDrawing) {
 
 TEST_F(SchemeWindowTest, FontAndColourReachTheDrawingAndTheDialogs) {
     insert(&TSchemaWindow::StatebuttonClick, kA.x(), kA.y());
-    std::vector<std::pair<QFont, QColor>> given;
-    schemeWindowHooks().elementDialogsFont = [&](const QFont& f, const QColor& c) { given.emplace_back(f, c); };
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setPixelSize(30);
     const QImage before = w->BMP;
     w->applyFont(big);
     EXPECT_EQ(w->style().font, big);
     EXPECT_NE(w->BMP, before);
+    const SchemeDialogs& dialogs = SchemeDialogs::instance();
+    for (QWidget* d : std::initializer_list<QWidget*>{dialogs.constForm, dialogs.varForm, dialogs.stateForm})
+        EXPECT_EQ(d->font(), big);
     w->applyColor(QColor(0, 128, 0));
-    ASSERT_EQ(given.size(), 2u);
-    EXPECT_EQ(given[0].first, big);
-    EXPECT_EQ(given[1].second, QColor(0, 128, 0));
-    EXPECT_EQ(given[1].first, big);
+    for (QWidget* d : std::initializer_list<QWidget*>{dialogs.constForm, dialogs.varForm, dialogs.stateForm}) {
+        EXPECT_EQ(d->font(), big);
+        EXPECT_EQ(d->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    }
 
     // The label is written in the chosen colour.
     const TElement& e = s().Elements[0];

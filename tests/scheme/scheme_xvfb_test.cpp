@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "controls.h"
+#include "window_kinds.h"
 #include "modal_watchdog.h"
 #include "scheme/gui/TSchemaWindow.h"
 #include "shell/tsimform.h"
@@ -61,13 +63,13 @@ TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     o.arguments = {QStringLiteral("quelta")};
     o.aboutAutoCloseMs = 300;
     o.rootPath = dir.path();
-    shell::tsimform w(o);
+    shell::tsimform w(o, test::workbenchKinds());
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));  // the About window
 
     // Simulation Scheme > Create New Window.
-    w.NewSchemaWindow->trigger();
+    quelta::test::action(w, "NewSchemaWindow")->trigger();
     ASSERT_TRUE(waitFor([&] { return qobject_cast<TSchemaWindow*>(w.activechild()) != nullptr; }));
     auto* s = qobject_cast<TSchemaWindow*>(w.activechild());
     QWidget* box = s->PaintBox1;
@@ -105,7 +107,7 @@ TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     const QString file = dir.filePath(QStringLiteral("drawn"));
     bool answered = false;
     answerNextFileDialog(file, &answered);
-    w.SaveButton->trigger();
+    quelta::test::action(w, "SaveButton")->trigger();
     EXPECT_TRUE(answered);
     ASSERT_TRUE(QFileInfo::exists(file + ".vec"));
     EXPECT_FALSE(s->scheme.Modified);
@@ -115,13 +117,13 @@ TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     const QImage drawing = s->BMP;
 
     // Child Windows > Close Active Child Window: saved, so no question.
-    w.close2->trigger();
+    quelta::test::action(w, "close2")->trigger();
     ASSERT_TRUE(waitFor([&] { return w.childWindows().isEmpty(); }));
 
     // Simulation Scheme > Create New Window/Open.
     answered = false;
     answerNextFileDialog(file + ".vec", &answered);
-    w.NewOpenSchemaWindow->trigger();
+    quelta::test::action(w, "NewOpenSchemaWindow")->trigger();
     EXPECT_TRUE(answered);
     ASSERT_TRUE(waitFor([&] { return qobject_cast<TSchemaWindow*>(w.activechild()) != nullptr; }));
     auto* reopened = qobject_cast<TSchemaWindow*>(w.activechild());
@@ -131,7 +133,7 @@ TEST(SchemeXvfbSession, DrawnSchemeIsSavedClosedAndReopenedUnchanged) {
     EXPECT_EQ(reopened->windowTitle(), "Quelta - Simulation Scheme - drawn.vec");
     EXPECT_EQ(reopened->BMP, drawing);
     EXPECT_FALSE(reopened->scheme.Modified);
-    EXPECT_FALSE(w.SaveButton->isEnabled());
+    EXPECT_FALSE(quelta::test::action(w, "SaveButton")->isEnabled());
     EXPECT_TRUE(w.close());
 }
 

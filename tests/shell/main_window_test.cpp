@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "controls.h"
+#include "window_kinds.h"
 #include "scheme/scheme.h"
 #include "shell/find_dialog.h"
 #include "shell/info_windows.h"
@@ -40,58 +42,68 @@ TEST_F(ShellTest, StartsWithTheMenusAndToolBarOfTheFrame) {
     EXPECT_EQ(captions(w->menuBar()->actions()),
               (QStringList{"Child Windows", "File", "Text Model", "Graph", "Simulation Scheme", "Table", "Execute",
                            "Help"}));
-    EXPECT_EQ(captions(w->Childwindows2->actions()),
+    EXPECT_EQ(captions(test::control<QMenu>(*w, "Childwindows2")->actions()),
               (QStringList{"Cascade", "Tile", "Arrange Icons", "-", "Bring All to Icon", "Bring All to Window", "-",
                            "Next", "Previous", "-", "Close Active Child Window", "Close All Child Windows", "-",
                            "Exit"}));
     EXPECT_EQ(captions(w->menuBar()->actions().at(5)->menu()->actions()),
               (QStringList{"Create New Window", "Create New Window/Open", "Save in Text Format", "Save in Excel Format",
                            "Save in CSV Format", "Copy All to Clipboard"}));
-    EXPECT_EQ(w->Open1->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(w->Save1->shortcut(), QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(w->Luvotp1->shortcut(), QKeySequence(Qt::Key_F4));
-    EXPECT_EQ(w->Contents1->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(w->sysinfo1->shortcut(), QKeySequence(Qt::Key_F11));
-    EXPECT_EQ(w->about1->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(test::action(*w, "Open1")->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(test::action(*w, "Save1")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(test::action(*w, "Luvotp1")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(test::action(*w, "Contents1")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(test::action(*w, "sysinfo1")->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(test::action(*w, "about1")->shortcut(), QKeySequence(Qt::Key_F12));
 
-    for (QAction* a : {w->cascade2, w->tile2, w->arrangeicons2, w->dangbieutuong, w->dangcuaso, w->next2,
-                       w->previous1, w->close2, w->closeall2, w->Save1, w->Luvotp1, w->exporttotext,
-                       w->Exporttoexcel, w->exporttocsv, w->saotoanbo, w->Graph1})
+    for (QAction* a : test::actions(*w, {"cascade2", "tile2", "arrangeicons2", "dangbieutuong", "dangcuaso", "next2",
+                                         "previous1", "close2", "closeall2", "Save1", "Luvotp1", "exporttotext",
+                                         "Exporttoexcel", "exporttocsv", "saotoanbo", "Graph1"}))
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-    for (QAction* a : {w->exit2, w->Open1, w->Runmodel1, w->Contents1, w->newtextwindow, w->newtablewindow})
+    for (QAction* a :
+         test::actions(*w, {"exit2", "Open1", "Runmodel1", "Contents1", "newtextwindow", "newtablewindow"}))
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     QStringList hints;
-    for (QAction* a : {w->OpenButton, w->SaveButton, w->SelectallButton, w->FindButton, w->ReplaceButton,
-                       w->FontButton, w->ColorButton, w->PrintButton, w->PrinterSetupButton, w->CutButton,
-                       w->DeleteButton, w->PasteButton, w->UndoButton, w->CopyButton, w->ClearButton, w->RunButton,
-                       w->GraphBttn})
+    const QList<QAction*> buttons =
+        test::actions(*w, {"OpenButton", "SaveButton", "SelectallButton", "FindButton", "ReplaceButton", "FontButton",
+                           "ColorButton", "PrintButton", "PrinterSetupButton", "CutButton", "DeleteButton",
+                           "PasteButton", "UndoButton", "CopyButton", "ClearButton", "RunButton", "GraphBttn"});
+    for (QAction* a : buttons) {
         hints << a->toolTip();
+        // Each button shows its picture.
+        const QImage picture = a->icon().pixmap(24, 24).toImage();
+        bool painted = false;
+        for (int y = 0; y < picture.height() && !painted; ++y)
+            for (int x = 0; x < picture.width() && !painted; ++x) painted = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(painted) << a->objectName().toStdString();
+    }
     EXPECT_EQ(hints, (QStringList{"Open a file", "Save file", "Select all", "Find", "Find and Replace", "Font",
                                   "Color", "Print active child window", "Setup printer", "Cut", "Delete", "Paste",
                                   "Undo", "Copy", "Erase without undo", "Run a saved text format model",
                                   "Draw a graph"}));
-    EXPECT_EQ(w->TrackBar1->toolTip(), "Change the graph drawing speed");
-    EXPECT_EQ(w->SpinEdit1->toolTip(), "Change the graph height");
-    EXPECT_EQ(w->SpinEdit2->toolTip(), "Change the graph width");
-    EXPECT_EQ(w->TrackBar1->value(), 10);
-    EXPECT_FALSE(w->TrackBar1->isEnabled());
-    EXPECT_FALSE(w->GraphBttn->isEnabled());
+    EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->toolTip(), "Change the graph drawing speed");
+    EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit1")->toolTip(), "Change the graph height");
+    EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit2")->toolTip(), "Change the graph width");
+    EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 10);
+    EXPECT_FALSE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());
+    EXPECT_FALSE(test::action(*w, "GraphBttn")->isEnabled());
     EXPECT_FALSE(w->spinsShown());
     const int widths[4] = {180, 120, 120, 120};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(w->StatusPanels[i]->minimumWidth(), widths[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(test::control<QLabel>(*w, QStringLiteral("StatusPanel%1").arg(i))->minimumWidth(), widths[i]);
 }
 
 // A tool button's tip shows as a tool tip: the status bar keeps its panels
 // (working time included) while the pointer rests on a button and afterwards.
 TEST_F(ShellTest, ToolTipsLeaveTheStatusPanelsInView) {
     w->timer1timer();
-    QStatusTipEvent tip(w->OpenButton->statusTip().isEmpty() ? w->OpenButton->toolTip() : w->OpenButton->statusTip());
-    QCoreApplication::sendEvent(w->Panel2->widgetForAction(w->OpenButton), &tip);
+    QStatusTipEvent tip(test::action(*w, "OpenButton")->statusTip().isEmpty() ? test::action(*w, "OpenButton")->toolTip() : test::action(*w, "OpenButton")->statusTip());
+    QCoreApplication::sendEvent(test::control<QToolBar>(*w, "Panel2")->widgetForAction(test::action(*w, "OpenButton")), &tip);
     EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
-    for (QLabel* panel : w->StatusPanels) EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+    for (QLabel* panel : w->statusBar()->findChildren<QLabel*>(QRegularExpression("^StatusPanel"))) EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
     EXPECT_EQ(w->statusText(0), "Working time: 00:00:01");
-    EXPECT_EQ(w->OpenButton->toolTip(), "Open a file");
+    EXPECT_EQ(test::action(*w, "OpenButton")->toolTip(), "Open a file");
 }
 
 // The Find and Replace labels lead to their fields (Alt+N, Alt+P), so their "&" is a mnemonic, not shown.
@@ -123,7 +135,7 @@ TEST_F(ShellTest, FileDialogsStartBesideTheWorkAtHand) {
     w->Luvotp1Click();
     EXPECT_EQ(ui.saveRequests.back().directory, path("a"));
 
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     windowsOf<editor::TEditForm>().back()->RichEdit1->setPlainText("x");
     ui.saveAnswers.push_back(FileChoice{path("b/n"), 1});
     w->Luvotp1Click();
@@ -140,7 +152,7 @@ TEST_F(ShellTest, StartUpRequestsShowTheAboutWindowThenOpenTheCommandLineFile) {
     o.arguments = {QStringLiteral("/opt/quelta/quelta"), model};
     o.rootPath = dir.path();
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("OK")));
-    tsimform started(o);
+    tsimform started(o, test::workbenchKinds());
     QCoreApplication::sendPostedEvents(&started);
     EXPECT_EQ(ui.dialogsShown, std::vector<QString>{"AboutWindow"});
     EXPECT_EQ(started.CMStr, model);
@@ -210,29 +222,39 @@ TEST_F(ShellTest, BusyCheckRefusesCommandsWhileAFlagIsSet) {
     const BusyCase flags[] = {{"SFBusy", &engine::ModelStore::SFBusy},
                               {"RFBusy", &engine::ModelStore::RFBusy},
                               {"BFBusy", &engine::ModelStore::BFBusy}};
-    const std::pair<const char*, void (tsimform::*)()> commands[] = {
-        {"newtextwindowclick", &tsimform::newtextwindowclick}, {"newtablewindowclick", &tsimform::newtablewindowclick},
-        {"openbuttonclick", &tsimform::openbuttonclick},       {"runmodel1click", &tsimform::runmodel1click},
-        {"runbuttonclick", &tsimform::runbuttonclick},         {"savebuttonclick", &tsimform::savebuttonclick},
-        {"fontbuttonclick", &tsimform::fontbuttonclick},       {"colorbuttonclick", &tsimform::colorbuttonclick},
-        {"findbuttonclick", &tsimform::findbuttonclick},       {"closeall2click", &tsimform::closeall2click},
-        {"exit2click", &tsimform::exit2click},                 {"printbuttonclick", &tsimform::printbuttonclick},
-        {"copybuttonclick", &tsimform::copybuttonclick},       {"exporttotextClick", &tsimform::exporttotextClick},
-        {"ExporttoexcelClick", &tsimform::ExporttoexcelClick}, {"exporttocsvClick", &tsimform::exporttocsvClick},
-        {"printersetupbuttonclick", &tsimform::printersetupbuttonclick},
+    auto handler = [this](void (tsimform::*slot)()) { return [this, slot] { (w.get()->*slot)(); }; };
+    auto item = [this](const char* name) { return [this, name] { test::trigger(*w, name); }; };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"newtextwindowclick", item("newtextwindow")},
+        {"newtablewindowclick", item("newtablewindow")},
+        {"openbuttonclick", handler(&tsimform::openbuttonclick)},
+        {"runmodel1click", handler(&tsimform::runmodel1click)},
+        {"runbuttonclick", handler(&tsimform::runbuttonclick)},
+        {"savebuttonclick", handler(&tsimform::savebuttonclick)},
+        {"fontbuttonclick", handler(&tsimform::fontbuttonclick)},
+        {"colorbuttonclick", handler(&tsimform::colorbuttonclick)},
+        {"findbuttonclick", handler(&tsimform::findbuttonclick)},
+        {"closeall2click", handler(&tsimform::closeall2click)},
+        {"exit2click", handler(&tsimform::exit2click)},
+        {"printbuttonclick", handler(&tsimform::printbuttonclick)},
+        {"copybuttonclick", handler(&tsimform::copybuttonclick)},
+        {"exporttotextClick", item("exporttotext")},
+        {"ExporttoexcelClick", item("Exporttoexcel")},
+        {"exporttocsvClick", item("exporttocsv")},
+        {"printersetupbuttonclick", handler(&tsimform::printersetupbuttonclick)},
     };
     for (const auto& f : flags) {
         w->store_.*(f.member) = true;
         for (const auto& [name, command] : commands) {
             ui.dialogsShown.clear();
             ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Wait")));
-            (w.get()->*command)();
+            command();
             EXPECT_EQ(ui.dialogsShown, std::vector<QString>{"TCloseQuelta"}) << f.flag << " " << name;
             EXPECT_TRUE(w->childWindows().isEmpty()) << name;
             EXPECT_TRUE(w->isVisible()) << name;
         }
         ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Exit anyway (All unsaved data will be lost)")));
-        w->newtextwindowclick();
+        test::trigger(*w, "newtextwindow");
         EXPECT_EQ(ui.terminateCalls, 1) << f.flag;
         ui.terminateCalls = 0;
         w->store_.*(f.member) = false;
@@ -255,7 +277,7 @@ TEST_F(ShellTest, CommandsDuringARunMeetTheBusyWindow) {
         if (tries++ == 3) {
             EXPECT_TRUE(w->store_.SFBusy || w->store_.RFBusy);
             ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Wait")));
-            w->newtextwindowclick();
+            test::trigger(*w, "newtextwindow");
         }
     };
     run(model);
@@ -274,12 +296,11 @@ struct ButtonCase {
 };
 
 TEST_F(ShellTest, ButtonvisibleEnablesExactlyTheNamedButtons) {
-    const std::pair<const char*, QAction* tsimform::*> buttons[] = {
-        {"save", &tsimform::SaveButton},    {"selectall", &tsimform::SelectallButton},
-        {"find", &tsimform::FindButton},    {"replace", &tsimform::ReplaceButton},
-        {"cut", &tsimform::CutButton},      {"copy", &tsimform::CopyButton},
-        {"paste", &tsimform::PasteButton},  {"delete", &tsimform::DeleteButton},
-        {"clear", &tsimform::ClearButton},  {"undo", &tsimform::UndoButton},
+    const std::pair<const char*, const char*> buttons[] = {
+        {"save", "SaveButton"},   {"selectall", "SelectallButton"}, {"find", "FindButton"},
+        {"replace", "ReplaceButton"}, {"cut", "CutButton"},         {"copy", "CopyButton"},
+        {"paste", "PasteButton"}, {"delete", "DeleteButton"},       {"clear", "ClearButton"},
+        {"undo", "UndoButton"},
     };
     const ButtonCase cases[] = {
         {"", {}, false},
@@ -299,33 +320,33 @@ TEST_F(ShellTest, ButtonvisibleEnablesExactlyTheNamedButtons) {
             const bool expected = std::find_if(c.enabled.begin(), c.enabled.end(), [&](const char* e) {
                                       return std::string(e) == word;
                                   }) != c.enabled.end();
-            EXPECT_EQ((w.get()->*member)->isEnabled(), expected) << c.list << ": " << word;
+            EXPECT_EQ(test::action(*w, member)->isEnabled(), expected) << c.list << ": " << word;
         }
-        EXPECT_EQ(w->Save1->isEnabled(), w->SaveButton->isEnabled()) << c.list;
+        EXPECT_EQ(test::action(*w, "Save1")->isEnabled(), test::action(*w, "SaveButton")->isEnabled()) << c.list;
         EXPECT_EQ(w->spinsShown(), c.spins) << c.list;
-        EXPECT_EQ(w->YScale->text(), c.spins ? "y" : "") << c.list;
-        EXPECT_EQ(w->XScale->text(), c.spins ? "x" : "") << c.list;
-        EXPECT_FALSE(w->TrackBar1->isEnabled());  // no graph window
-        EXPECT_EQ(w->TrackBar1->value(), 10);
-        for (QAction* never : {w->OpenButton, w->FontButton, w->ColorButton, w->PrintButton, w->PrinterSetupButton,
-                               w->RunButton})
+        EXPECT_EQ(test::control<QLabel>(*w, "YScale")->text(), c.spins ? "y" : "") << c.list;
+        EXPECT_EQ(test::control<QLabel>(*w, "XScale")->text(), c.spins ? "x" : "") << c.list;
+        EXPECT_FALSE(test::control<QSlider>(*w, "TrackBar1")->isEnabled());  // no graph window
+        EXPECT_EQ(test::control<QSlider>(*w, "TrackBar1")->value(), 10);
+        for (QAction* never : test::actions(*w, {"OpenButton", "FontButton", "ColorButton", "PrintButton", "PrinterSetupButton", "RunButton"}))
             EXPECT_TRUE(never->isEnabled());
     }
 }
 
 TEST_F(ShellTest, ChildWindowMenuFollowsTheNumberOfWindows) {
     // (File > Save also follows the active window's "save" word.)
-    auto single = {w->cascade2, w->tile2, w->arrangeicons2, w->dangbieutuong, w->dangcuaso, w->close2, w->Luvotp1};
-    auto several = {w->closeall2, w->next2, w->previous1};
+    auto single =
+        test::actions(*w, {"cascade2", "tile2", "arrangeicons2", "dangbieutuong", "dangcuaso", "close2", "Luvotp1"});
+    auto several = test::actions(*w, {"closeall2", "next2", "previous1"});
     auto check = [&](int n) {
         for (QAction* a : single) EXPECT_EQ(a->isEnabled(), n > 0) << n << " " << a->text().toStdString();
         for (QAction* a : several) EXPECT_EQ(a->isEnabled(), n > 1) << n << " " << a->text().toStdString();
-        EXPECT_TRUE(w->exit2->isEnabled());
+        EXPECT_TRUE(test::action(*w, "exit2")->isEnabled());
     };
     check(0);
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     check(1);
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     check(2);
     w->close2click();
     QCoreApplication::sendPostedEvents();
@@ -336,11 +357,11 @@ TEST_F(ShellTest, ChildWindowMenuFollowsTheNumberOfWindows) {
     EXPECT_TRUE(w->childWindows().isEmpty());
 
     // Closed by its own close box: no request follows, the window's own update counts.
-    w->newtextwindowclick();
-    w->newtablewindowclick();
-    w->mdiArea->subWindowList().back()->close();
+    test::trigger(*w, "newtextwindow");
+    test::trigger(*w, "newtablewindow");
+    test::control<QMdiArea>(*w, "mdiArea")->subWindowList().back()->close();
     check(1);
-    w->mdiArea->subWindowList().back()->close();
+    test::control<QMdiArea>(*w, "mdiArea")->subWindowList().back()->close();
     check(0);
 }
 
@@ -370,17 +391,17 @@ TEST_F(ShellTest, SizeSpinsHoldTheirCommonLimits) {
     } cases[] = {{1000, 5000, 2000}, {-500, 5000, 4000}, {0, 20000, 10000}, {100, 20000, 10000},
                  {0, -300, -200},    {1000, 1999, 1999}, {-3, 9000, 9000}};
     for (const auto& c : cases) {
-        w->SpinEdit2->blockSignals(true);
-        w->SpinEdit2->setValue(c.other);
-        w->SpinEdit2->blockSignals(false);
-        w->SpinEdit1->setValue(c.value);
-        EXPECT_EQ(w->SpinEdit1->value(), c.result) << c.value << " with " << c.other;
+        test::control<QSpinBox>(*w, "SpinEdit2")->blockSignals(true);
+        test::control<QSpinBox>(*w, "SpinEdit2")->setValue(c.other);
+        test::control<QSpinBox>(*w, "SpinEdit2")->blockSignals(false);
+        test::control<QSpinBox>(*w, "SpinEdit1")->setValue(c.value);
+        EXPECT_EQ(test::control<QSpinBox>(*w, "SpinEdit1")->value(), c.result) << c.value << " with " << c.other;
     }
     // The value reaches the active table window.
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     auto* t = windowsOf<table::TResultsForm>().front();
-    w->SpinEdit2->setValue(0);
-    w->SpinEdit1->setValue(6);
+    test::control<QSpinBox>(*w, "SpinEdit2")->setValue(0);
+    test::control<QSpinBox>(*w, "SpinEdit1")->setValue(6);
     EXPECT_EQ(t->lastspinv, 6);
     EXPECT_EQ(t->StringGrid1->defaultRowHeight(), 30);
 }

@@ -6,11 +6,10 @@
 #include <QClipboard>
 #include <QImage>
 
+#include "controls.h"
 #include "shell_fixture.h"
 
-#ifdef QUELTA_HAVE_PDF
 #include <QPdfDocument>
-#endif
 
 namespace quelta::shell {
 namespace {
@@ -24,7 +23,6 @@ QByteArray fileBytes(const QString& p) {
 
 // The share of the page's width and of its height that the printed (not
 // white) part of the page covers; the renderer leaves the paper transparent.
-#ifdef QUELTA_HAVE_PDF
 QSizeF printedShare(const QImage& page) {
     QRect box;
     for (int y = 0; y < page.height(); ++y)
@@ -32,7 +30,6 @@ QSizeF printedShare(const QImage& page) {
             if (const QColor c = page.pixelColor(x, y); c.alpha() > 0 && c.lightness() < 250) box |= QRect(x, y, 1, 1);
     return {double(box.width()) / page.width(), double(box.height()) / page.height()};
 }
-#endif
 
 TEST_F(ShellTest, PrintMakesOnePdfPageFromEveryKindOfWindow) {
     struct Case {
@@ -44,20 +41,20 @@ TEST_F(ShellTest, PrintMakesOnePdfPageFromEveryKindOfWindow) {
         {"frame", [] {}},
         {"text",
          [this] {
-             w->newtextwindowclick();
+             test::trigger(*w, "newtextwindow");
              windowsOf<editor::TEditForm>().back()->RichEdit1->setPlainText("stock=100\ninflow=2");
          },
          false},
-        {"table", [this] { w->newtablewindowclick(); }},
+        {"table", [this] { test::trigger(*w, "newtablewindow"); }},
         {"graph",
          [this] {
-             w->newgraphwindowclick();
+             test::trigger(*w, "newgraphwindow");
              QImage picture(240, 120, QImage::Format_RGB32);
              picture.fill(Qt::darkBlue);
              ui.clipboard()->setImage(picture);
              w->pastebuttonclick();
          }},
-        {"scheme", [this] { w->NewSchemaWindowClick(); }},
+        {"scheme", [this] { test::trigger(*w, "NewSchemaWindow"); }},
     };
     for (const Case& c : cases) {
         c.open();
@@ -67,7 +64,6 @@ TEST_F(ShellTest, PrintMakesOnePdfPageFromEveryKindOfWindow) {
         w->printbuttonclick();
         const QByteArray bytes = fileBytes(pdf);
         ASSERT_TRUE(bytes.startsWith("%PDF")) << c.what;
-#ifdef QUELTA_HAVE_PDF
         QPdfDocument document;
         ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None) << c.what;
         ASSERT_EQ(document.pageCount(), 1) << c.what;
@@ -77,9 +73,6 @@ TEST_F(ShellTest, PrintMakesOnePdfPageFromEveryKindOfWindow) {
         EXPECT_GT(std::min(share.width(), share.height()), 0.0) << c.what;
         // Scaled to the page: it spans the page's width or its height, inside the margins.
         if (c.image) EXPECT_GT(std::max(share.width(), share.height()), 0.9) << c.what;
-#else
-        EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 1) << c.what;
-#endif
     }
     EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
     EXPECT_TRUE(ui.allAnswersUsed());
@@ -87,7 +80,7 @@ TEST_F(ShellTest, PrintMakesOnePdfPageFromEveryKindOfWindow) {
 
 // A printer that cannot be opened says so; a cancelled dialog prints nothing.
 TEST_F(ShellTest, PrintToAnUnwritableFileReportsIt) {
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.printAnswers.push_back(path("missing/table.pdf"));
     w->printbuttonclick();
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while printing!"});

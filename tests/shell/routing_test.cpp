@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "controls.h"
 #include "scheme/scheme.h"
 #include "shell/browser_pane.h"
 #include "shell/find_dialog.h"
@@ -25,17 +26,17 @@ using test::ShellTest;
 TEST_F(ShellTest, OpenPreselectsTheTypeOfTheActiveWindow) {
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 12);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "All file types (*.*)");
     EXPECT_EQ(ui.openRequests.back().title, "Open file");
-    EXPECT_EQ(ui.openRequests.back().filters, tsimform::openFilters());
-    w->newtextwindowclick();
+    EXPECT_EQ(ui.openRequests.back().filters, w->openFilters());
+    test::trigger(*w, "newtextwindow");
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 8);
-    w->newtablewindowclick();
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Plain text all (*.ptm; *.txt)");
+    test::trigger(*w, "newtablewindow");
     ui.openAnswers.push_back(std::nullopt);
     w->openbuttonclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta table (*.tbl)");
 }
 
 // A table file opens into the active table window, or a new one when a text
@@ -49,20 +50,20 @@ TEST_F(ShellTest, OpenFindsTheWindowOfTheFilesKind) {
     table::writeTableFile(path("t.tbl").toStdString(), t);
     const QString model = writeModel(QStringLiteral("m.ptm"), test::smallModel());
 
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.openAnswers.push_back(FileChoice{path("t.tbl"), 3});
     w->openbuttonclick();
     ASSERT_EQ(w->childWindows().size(), 1);  // replaced in place
     EXPECT_EQ(windowsOf<table::TResultsForm>().front()->cell(5, 2), "cell");
 
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     ui.openAnswers.push_back(FileChoice{path("t.tbl"), 3});
     w->openbuttonclick();
     EXPECT_EQ(ui.openRequests.back().fileName, path("t.tbl"));  // the last name is offered again
     EXPECT_EQ(windowsOf<table::TResultsForm>().size(), 2);
 
     // A text model into the active text window.
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     ui.openAnswers.push_back(FileChoice{model, 8});
     w->openbuttonclick();
     EXPECT_EQ(windowsOf<editor::TEditForm>().size(), 2);
@@ -83,28 +84,30 @@ TEST_F(ShellTest, OtherFilesShowInTheBrowserPane) {
     rtf.open(QIODevice::WriteOnly);
     rtf.write("{\\rtf1 shown in the pane}");
     rtf.close();
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     windowsOf<editor::TEditForm>().front()->RichEdit1->setPlainText("unsaved");
     windowsOf<editor::TEditForm>().front()->RichEdit1->document()->setModified(true);
 
+    auto* pane = test::control<shell::BrowserPane>(*w, "WebBrowser1");
     ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));  // keep the text
     w->openbuttonclick();
     EXPECT_EQ(ui.messages, std::vector<QString>{"Please close all the child windows and reopen!"});
-    EXPECT_FALSE(w->WebBrowser1->hasDocument());
+    EXPECT_FALSE(pane->hasDocument());
 
     ui.openAnswers.push_back(FileChoice{path("doc.rtf"), 11});
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
     w->openbuttonclick();
     EXPECT_TRUE(w->childWindows().isEmpty());
-    EXPECT_EQ(w->WebBrowser1->currentFile(), path("doc.rtf"));
-    EXPECT_EQ(w->WebBrowser1->textView()->toPlainText(), "shown in the pane");
-    EXPECT_EQ(w->centralWidget()->findChild<QStackedWidget*>() ? true : true, true);
+    EXPECT_EQ(pane->currentFile(), path("doc.rtf"));
+    EXPECT_EQ(pane->textView()->toPlainText(), "shown in the pane");
+    EXPECT_TRUE(pane->isVisible());  // on screen, in place of the child windows' area
     auto* client = qobject_cast<QStackedWidget*>(w->centralWidget());
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->currentWidget(), w->WebBrowser1);
-    w->newtextwindowclick();  // a child window hides the pane
-    EXPECT_EQ(client->currentWidget(), w->mdiArea);
+    EXPECT_EQ(client->currentWidget(), pane);
+    test::trigger(*w, "newtextwindow");  // a child window hides the pane
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(client->currentWidget(), test::control<QMdiArea>(*w, "mdiArea"));
 }
 
 TEST_F(ShellTest, PdfDocumentsShowInTheBrowserPane) {
@@ -112,12 +115,8 @@ TEST_F(ShellTest, PdfDocumentsShowInTheBrowserPane) {
     w->printbuttonclick();
     ui.openAnswers.push_back(FileChoice{path("frame.pdf"), 12});
     w->openbuttonclick();
-    EXPECT_EQ(w->WebBrowser1->currentFile(), path("frame.pdf"));
-#ifdef QUELTA_HAVE_PDF
-    EXPECT_TRUE(w->WebBrowser1->currentWidget()->inherits("QPdfView"));
-#else
-    EXPECT_EQ(w->WebBrowser1->currentWidget(), w->WebBrowser1->textView());
-#endif
+    EXPECT_EQ(test::control<shell::BrowserPane>(*w, "WebBrowser1")->currentFile(), path("frame.pdf"));
+    EXPECT_TRUE(test::control<shell::BrowserPane>(*w, "WebBrowser1")->currentWidget()->inherits("QPdfView"));
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -127,20 +126,20 @@ TEST_F(ShellTest, CreateOpenClosesAWindowWhoseFileFailed) {
     bad.write("not a table");
     bad.close();
     ui.openAnswers.push_back(FileChoice{path("bad.tbl"), 3});
-    w->newopentablewindowclick();
+    test::trigger(*w, "newopentablewindow");
     EXPECT_EQ(ui.messages, std::vector<QString>{"Error while opening file!"});
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(w->childWindows().isEmpty());
     EXPECT_EQ(ui.openRequests.back().fileName, "");  // the create commands clear the name
 
     ui.openAnswers.push_back(std::nullopt);
-    w->newopentextwindowclick();
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    test::trigger(*w, "newopentextwindow");
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta plain text model (*.ptm)");
     EXPECT_TRUE(w->childWindows().isEmpty());
 }
 
 TEST_F(ShellTest, EditCommandsReachTheActiveTextWindow) {
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     auto* text = windowsOf<editor::TEditForm>().front();
     text->RichEdit1->setPlainText("alpha beta");
     w->selectallbuttonclick();
@@ -183,7 +182,7 @@ TEST_F(ShellTest, FontGoesToTheActiveWindowOrTheWholeApplication) {
     EXPECT_EQ(QApplication::font("QMessageBox").pointSize(), 14);
     EXPECT_EQ(w->font().family(), "DejaVu Sans Mono");
 
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     QFont serif(QStringLiteral("DejaVu Serif"));
     serif.setPointSize(11);
     ui.fontAnswers.push_back(serif);
@@ -191,7 +190,7 @@ TEST_F(ShellTest, FontGoesToTheActiveWindowOrTheWholeApplication) {
     EXPECT_EQ(windowsOf<editor::TEditForm>().front()->RichEdit1->font().family(), "DejaVu Serif");
     EXPECT_EQ(QApplication::font("QMenu").family(), "DejaVu Sans Mono");
 
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.fontAnswers.push_back(std::nullopt);  // cancelled
     w->fontbuttonclick();
     ui.fontAnswers.push_back(serif);
@@ -204,15 +203,15 @@ TEST_F(ShellTest, FontGoesToTheActiveWindowOrTheWholeApplication) {
 TEST_F(ShellTest, ColourChangesTheFrameOrOnlyTheTableText) {
     ui.colorAnswers.push_back(QColor(Qt::darkCyan));
     w->colorbuttonclick();
-    EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::darkCyan));
+    EXPECT_EQ(test::control<QMdiArea>(*w, "mdiArea")->background().color(), QColor(Qt::darkCyan));
     EXPECT_EQ(w->drawingColor(), QColor(Qt::darkCyan));
 
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.colorAnswers.push_back(QColor(Qt::red));
     w->colorbuttonclick();
     auto* t = windowsOf<table::TResultsForm>().front();
     EXPECT_EQ(t->StringGrid1->textColor(), QColor(Qt::red));
-    EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::darkCyan));
+    EXPECT_EQ(test::control<QMdiArea>(*w, "mdiArea")->background().color(), QColor(Qt::darkCyan));
     EXPECT_EQ(w->drawingColor(), QColor(Qt::red));
 }
 
@@ -223,29 +222,29 @@ TEST_F(ShellTest, HelpContentClosesTheChildWindowsToShowTheHelp) {
     help.write("<html><body><h1>Quelta Studio help</h1></body></html>");
     help.close();
 
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     auto* text = windowsOf<editor::TEditForm>().front();
     text->RichEdit1->setPlainText("unsaved");
     text->RichEdit1->document()->setModified(true);
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
     w->Contents1Click();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w->childWindows().size(), 1);  // the text window stays
-    EXPECT_EQ(w->WebBrowser1->currentFile(), w->helpDocumentPath());
+    EXPECT_EQ(test::control<shell::BrowserPane>(*w, "WebBrowser1")->currentFile(), w->helpDocumentPath());
     auto* client = qobject_cast<QStackedWidget*>(w->centralWidget());
-    EXPECT_EQ(client->currentWidget(), w->mdiArea);  // hidden while a window is open
+    EXPECT_EQ(client->currentWidget(), test::control<QMdiArea>(*w, "mdiArea"));  // hidden while a window is open
 
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("No")));
     w->Contents1Click();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(w->childWindows().isEmpty());
-    EXPECT_EQ(client->currentWidget(), w->WebBrowser1);
-    EXPECT_TRUE(w->WebBrowser1->textView()->toPlainText().contains("Quelta Studio help"));
+    EXPECT_EQ(client->currentWidget(), test::control<shell::BrowserPane>(*w, "WebBrowser1"));
+    EXPECT_TRUE(test::control<shell::BrowserPane>(*w, "WebBrowser1")->textView()->toPlainText().contains("Quelta Studio help"));
 }
 
 TEST_F(ShellTest, ClosingTheFrameAsksAboutUnsavedWork) {
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     auto* text = windowsOf<editor::TEditForm>().front();
     text->RichEdit1->setPlainText("unsaved");
     text->RichEdit1->document()->setModified(true);
@@ -265,7 +264,7 @@ TEST_F(ShellTest, PrintGoesToTheActiveWindowOrPrintsTheFrame) {
     ui.printAnswers.push_back(path("frame.pdf"));
     w->printbuttonclick();
     EXPECT_GT(QFileInfo(path("frame.pdf")).size(), 0);
-    w->newtablewindowclick();
+    test::trigger(*w, "newtablewindow");
     ui.printAnswers.push_back(path("table.pdf"));
     w->printbuttonclick();
     EXPECT_GT(QFileInfo(path("table.pdf")).size(), 0);
@@ -275,34 +274,32 @@ TEST_F(ShellTest, PrintGoesToTheActiveWindowOrPrintsTheFrame) {
 }
 
 TEST_F(ShellTest, TableMenuItemsFollowTheActiveTableWindow) {
-    w->newtablewindowclick();
-    EXPECT_TRUE(w->exporttotext->isEnabled());
-    EXPECT_TRUE(w->saotoanbo->isEnabled());
-    w->newtextwindowclick();
-    EXPECT_FALSE(w->exporttotext->isEnabled());
-    EXPECT_FALSE(w->Exporttoexcel->isEnabled());
-    w->mdiArea->setActiveSubWindow(w->mdiArea->subWindowList().front());
-    EXPECT_TRUE(w->Exporttoexcel->isEnabled());
+    test::trigger(*w, "newtablewindow");
+    EXPECT_TRUE(test::action(*w, "exporttotext")->isEnabled());
+    EXPECT_TRUE(test::action(*w, "saotoanbo")->isEnabled());
+    test::trigger(*w, "newtextwindow");
+    EXPECT_FALSE(test::action(*w, "exporttotext")->isEnabled());
+    EXPECT_FALSE(test::action(*w, "Exporttoexcel")->isEnabled());
+    test::control<QMdiArea>(*w, "mdiArea")->setActiveSubWindow(test::control<QMdiArea>(*w, "mdiArea")->subWindowList().front());
+    EXPECT_TRUE(test::action(*w, "Exporttoexcel")->isEnabled());
     EXPECT_EQ(w->statusText(1), "Row count: 30");
     w->close2click();
     QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(w->saotoanbo->isEnabled());
+    EXPECT_FALSE(test::action(*w, "saotoanbo")->isEnabled());
 }
 
 // The Table menu's exports and the Copy button reach the active table window;
 // Copy All to Clipboard works even while the program is busy.
 TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
-    w->newtablewindowclick();  // numbered: 30 rows, 20 columns
+    test::trigger(*w, "newtablewindow");  // numbered: 30 rows, 20 columns
     struct Case {
-        void (tsimform::*command)();
+        const char* command;  // the Table menu's item
         const char* file;
     };
-    const Case cases[] = {{&tsimform::exporttotextClick, "t.rtf"},
-                          {&tsimform::ExporttoexcelClick, "t.xlsx"},
-                          {&tsimform::exporttocsvClick, "t.csv"}};
+    const Case cases[] = {{"exporttotext", "t.rtf"}, {"Exporttoexcel", "t.xlsx"}, {"exporttocsv", "t.csv"}};
     for (const Case& c : cases) {
         ui.saveAnswers.push_back(FileChoice{path("t"), 1});
-        (w.get()->*c.command)();
+        test::trigger(*w, c.command);
         EXPECT_GT(QFileInfo(path(c.file)).size(), 0) << c.file;
     }
     QFile csv(path("t.csv"));
@@ -320,7 +317,7 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
         const QByteArray earlier = bytes(c.file);
         ui.saveAnswers.push_back(FileChoice{path("t"), 1});
         ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Không")));
-        (w.get()->*c.command)();
+        test::trigger(*w, c.command);
         EXPECT_EQ(ui.dialogsShown.back(), "TCoKhong") << c.file;
         EXPECT_EQ(w->CoKhong->edit_ten->text(), QDir::toNativeSeparators(path(c.file)));
         EXPECT_EQ(bytes(c.file), earlier) << c.file;
@@ -331,15 +328,15 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
     w->copybuttonclick();  // no cell chosen yet: the first cell below and right of the fixed ones
     EXPECT_EQ(ui.clipboard()->text(), "first");
     w->store_.RFBusy = true;
-    w->saotoanboClick();
+    test::trigger(*w, "saotoanbo");
     EXPECT_EQ(ui.clipboard()->text().split(QStringLiteral("\r\n")).size(), 30);
     EXPECT_TRUE(w->store_.RFBusy);
     w->store_.RFBusy = false;
 
     // Another kind of window: the table commands do nothing.
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     const auto requests = ui.saveRequests.size();
-    for (const Case& c : cases) (w.get()->*c.command)();
+    for (const Case& c : cases) test::trigger(*w, c.command);
     EXPECT_EQ(ui.saveRequests.size(), requests);
     EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
 }
@@ -349,13 +346,13 @@ TEST_F(ShellTest, TableCommandsExportTheActiveTable) {
 TEST_F(ShellTest, ChildWindowsOpenAtAUsefulSizeInsideTheFrame) {
     w->resize(1280, 800);
     QCoreApplication::processEvents();
-    const QRect area = w->mdiArea->viewport()->rect();
-    w->newtextwindowclick();
-    w->newtablewindowclick();
-    w->NewSchemaWindowClick();
-    w->newgraphwindowclick();
+    const QRect area = test::control<QMdiArea>(*w, "mdiArea")->viewport()->rect();
+    test::trigger(*w, "newtextwindow");
+    test::trigger(*w, "newtablewindow");
+    test::trigger(*w, "NewSchemaWindow");
+    test::trigger(*w, "newgraphwindow");
     auto check = [&](const char* when) {
-        const auto subs = w->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        const auto subs = test::control<QMdiArea>(*w, "mdiArea")->subWindowList(QMdiArea::CreationOrder);
         ASSERT_EQ(subs.size(), 4) << when;
         for (QMdiSubWindow* sub : subs) {
             const QString name = sub->widget()->metaObject()->className();
@@ -370,13 +367,13 @@ TEST_F(ShellTest, ChildWindowsOpenAtAUsefulSizeInsideTheFrame) {
 }
 
 TEST_F(ShellTest, ChildWindowArrangement) {
-    w->newtextwindowclick();
-    w->newtablewindowclick();
+    test::trigger(*w, "newtextwindow");
+    test::trigger(*w, "newtablewindow");
     w->dangbieutuongClick();
-    for (auto* sub : w->mdiArea->subWindowList()) EXPECT_TRUE(sub->isMinimized());
+    for (auto* sub : test::control<QMdiArea>(*w, "mdiArea")->subWindowList()) EXPECT_TRUE(sub->isMinimized());
     w->arrangeicons2click();
     w->dangcuasoClick();
-    for (auto* sub : w->mdiArea->subWindowList()) EXPECT_FALSE(sub->isMinimized());
+    for (auto* sub : test::control<QMdiArea>(*w, "mdiArea")->subWindowList()) EXPECT_FALSE(sub->isMinimized());
     w->tile2click();
     w->cascade2click();
     auto* first = w->activechild();

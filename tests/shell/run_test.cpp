@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "controls.h"
 #include "named_pipes.h"
 #include "shell_fixture.h"
 
@@ -22,7 +23,7 @@ using test::ShellTest;
 // A model written in a text window, saved as .ptm, run through the
 // Run command's file dialog: a table window with the results layout.
 TEST_F(ShellTest, TextWindowToResultsTable) {
-    w->newtextwindowclick();
+    test::trigger(*w, "newtextwindow");
     auto* text = windowsOf<editor::TEditForm>().front();
     QStringList lines;
     for (const auto& l : test::smallModel()) lines << QString::fromStdString(l);
@@ -32,17 +33,15 @@ TEST_F(ShellTest, TextWindowToResultsTable) {
     ASSERT_EQ(text->PathName, path("small.ptm"));
 
     scriptRunFiles(path("small.ptm"), path("results"), true);
-    w->RunButton->trigger();
+    test::action(*w, "RunButton")->trigger();
     ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
     EXPECT_TRUE(w->store_.run);
-    EXPECT_TRUE(w->Graph1->isEnabled());
-    EXPECT_TRUE(w->GraphBttn->isEnabled());
+    EXPECT_TRUE(test::action(*w, "Graph1")->isEnabled());
+    EXPECT_TRUE(test::action(*w, "GraphBttn")->isEnabled());
 
     const auto tables = windowsOf<table::TResultsForm>();
     ASSERT_EQ(tables.size(), 1);
     table::TResultsForm* t = tables.front();
-    EXPECT_EQ(w->row, 14u);
-    EXPECT_EQ(w->col, 7u);
     const table::TableData& g = t->grid();
     ASSERT_EQ(g.rows, 14);
     ASSERT_EQ(g.cols, 7);
@@ -78,11 +77,11 @@ TEST_F(ShellTest, TextWindowToResultsTable) {
     EXPECT_FALSE(ui.cursorBusy);
 
     ui.openAnswers.push_back(FileChoice{path("results.tbl"), 3});
-    w->newopentablewindowclick();
+    test::trigger(*w, "newopentablewindow");
     const auto reopened = windowsOf<table::TResultsForm>();
     ASSERT_EQ(reopened.size(), 2);
     EXPECT_EQ(reopened.back()->grid(), g);
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 3);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta table (*.tbl)");
     EXPECT_EQ(ui.openRequests.back().title, "Open file");
 }
 
@@ -94,7 +93,7 @@ TEST_F(ShellTest, ResultsWithoutAFileStayNonameAndAskOnClose) {
     EXPECT_EQ(t->PathName, "Noname");
     EXPECT_TRUE(t->Modified);
     EXPECT_FALSE(t->empty);
-    EXPECT_EQ(w->SaveButton->isEnabled(), true);
+    EXPECT_EQ(test::action(*w, "SaveButton")->isEnabled(), true);
     EXPECT_FALSE(QFile::exists(path("results.tbl")));
     ui.dialogAnswers.push_back(ScriptedPlatform::click(QStringLiteral("Cancel")));
     w->close2click();
@@ -188,7 +187,7 @@ TEST_F(ShellTest, RunCommandEdgeCases) {
     ui.openAnswers.push_back(FileChoice{path("chosen.ptm"), 7});
     w->DefineFileIO->SearchClick();
     EXPECT_EQ(w->DefineFileIO->Edit1->text(), path("chosen.ptm"));
-    EXPECT_EQ(ui.openRequests.back().filterIndex, 7);
+    EXPECT_EQ(platform::selectedFilter(ui.openRequests.back()), "Quelta plain text model (*.ptm)");
     EXPECT_EQ(ui.openRequests.back().title, "Select a text format model file");
     EXPECT_EQ(ui.openRequests.back().filters.at(6), "Quelta plain text model (*.ptm)");
     ui.saveAnswers.push_back(FileChoice{path("chosen.tbl"), 3});
@@ -230,7 +229,7 @@ TEST_F(ShellTest, PlainTextModelsStayPlainAndRun) {
     file.close();
 
     scriptRunFiles(path("model.txt"), path("unused.tbl"), false);
-    w->RunButton->trigger();
+    test::action(*w, "RunButton")->trigger();
     ASSERT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
     EXPECT_TRUE(w->store_.run);
     run(writeModel(QStringLiteral("twin.ptm"), lines));
@@ -334,9 +333,9 @@ TEST_F(ShellTest, RunFailuresReportOnceAndCleanUp) {
         EXPECT_TRUE(w->spinsEnabled());
         EXPECT_EQ(w->statusText(3), "");
         EXPECT_TRUE(w->store_.run);  // the earlier run's state is kept
-        EXPECT_TRUE(w->Graph1->isEnabled());
+        EXPECT_TRUE(test::action(*w, "Graph1")->isEnabled());
         const bool released = c.storeReleased || c.message == "Model file error!";
-        EXPECT_EQ(w->GraphBttn->isEnabled(), !released);
+        EXPECT_EQ(test::action(*w, "GraphBttn")->isEnabled(), !released);
         EXPECT_EQ(w->store_.statename.empty(), released);
         EXPECT_TRUE(w->Ready());
     }

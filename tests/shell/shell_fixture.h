@@ -18,6 +18,7 @@
 #include "shell/tsimform.h"
 #include "table/gui/TResultsForm.h"
 #include "table/table_file.h"
+#include "window_kinds.h"
 
 namespace quelta::test {
 
@@ -27,7 +28,7 @@ protected:
         shell::tsimform::Options o;
         o.startupRequests = false;
         o.rootPath = dir.path();
-        w = std::make_unique<shell::tsimform>(o);
+        w = std::make_unique<shell::tsimform>(o, workbenchKinds());
         w->show();
     }
     ~ShellTest() override { w.reset(); }

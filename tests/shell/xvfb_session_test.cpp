@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "window_kinds.h"
 #include "modal_watchdog.h"
 #include "editor/gui/TEditForm.h"
 #include "shell/tsimform.h"
@@ -47,7 +48,7 @@ TEST(XvfbSession, OpensTheModelAndAsksBeforeUnsavedWorkIsLost) {
     tsimform::Options o;
     o.arguments = {QStringLiteral("quelta"), QStringLiteral(QUELTA_EXAMPLES_DIR "/population.ptm")};
     o.aboutAutoCloseMs = 300;
-    tsimform w(o);
+    tsimform w(o, test::workbenchKinds());
     w.showMaximized();
 
     // The About window first, then the command-line file in a text window.

@@ -1,6 +1,6 @@
 #include "fake_main_window.h"
 
-#include "platform/scripted_platform.h"
+#include "scripted_platform.h"
 
 namespace quelta::test {
 
@@ -32,27 +32,18 @@ QMessageBox::StandardButton FakeMainWindow::askYesNoCancel(const QString& questi
 
 std::optional<platform::FileChoice> FakeMainWindow::openDialog(int fileType, const QString& title,
                                                                const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filterIndex = fileType;
-    return platform().openFileName(r);
+    return platform().openFileName({.title = title, .fileName = fileName, .filterIndex = fileType});
 }
 
 std::optional<platform::FileChoice> FakeMainWindow::saveDialog(int fileType, const QString& title,
                                                                const QString& fileName) {
-    platform::FileDialogRequest r;
-    r.title = title;
-    r.fileName = fileName;
-    r.filterIndex = fileType;
-    return platform().saveFileName(r);
+    return platform().saveFileName({.title = title, .fileName = fileName, .filterIndex = fileType});
 }
 
-void FakeMainWindow::sensitivityCleanup() {
-    if (active && active->kind() == QLatin1String("graph")) active->sensitivityFailed();
+void FakeMainWindow::sensitivityRunFailed() {
+    if (active) active->sensitivityFailed();
     spinsVisible = false;
-    setScaleLabels(QString(), QString());
-    setTrackBar(100, false);
+    setTrackBar(platform::kTopSpeed, false);
 }
 
 QList<platform::ChildWindow*> FakeMainWindow::childWindows() const {
@@ -62,7 +53,7 @@ QList<platform::ChildWindow*> FakeMainWindow::childWindows() const {
 }
 
 platform::ChildWindow* FakeMainWindow::createChild(const QString& kind) {
-    const auto* k = platform::ChildWindowRegistry::instance().byKind(kind);
+    const auto* k = kinds.byKind(kind);
     if (!k) return nullptr;
     auto* w = k->create(*this);
     children.push_back(w);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's services without the shell: records what a child window
 // asks of the frame, so a child window is tested on its own.
+#include <QMap>
 #include <QPrinter>
 #include <QWidget>
 #include <algorithm>
@@ -8,11 +9,15 @@
 #include "engine/engine.h"
 #include "engine/model_store.h"
 #include "platform/child_window.h"
+#include "platform/graph_services.h"
 #include "platform/main_window_services.h"
+#include "platform/window_kind.h"
 
 namespace quelta::test {
 
-class FakeMainWindow : public platform::MainWindowServices, public engine::EngineHost {
+class FakeMainWindow : public platform::MainWindowServices,
+                       public platform::GraphServices,
+                       public engine::EngineHost {
 public:
     FakeMainWindow();
     ~FakeMainWindow() override;
@@ -26,7 +31,7 @@ public:
     QString panels[4];
     bool busyCursor = false;
     QString printHint;
-    bool tableCommands = false;
+    QMap<QString, bool> menuCommands;  // setMenuCommandsEnabled, by kind
     bool openError = false;
     int spins[3] = {0, 0, 0};
     bool spinsEnabled = true;
@@ -37,7 +42,6 @@ public:
     QColor penColor = Qt::black;
     QString phaseortimeValue;
     QString spinHints[3];
-    QString scaleLabels[2];
     QString rootFolder;
     QPrinter printerData;
     std::vector<QString> overwriteQuestions;
@@ -59,7 +63,7 @@ public:
     QString statusText(int panel) const override { return panels[panel]; }
     void setBusyCursor(bool on) override { busyCursor = on; }
     void setPrintHint(const QString& hint) override { printHint = hint; }
-    void setTableCommandsEnabled(bool on) override { tableCommands = on; }
+    void setMenuCommandsEnabled(const QString& kind, bool on) override { menuCommands[kind] = on; }
     bool createopenerror() const override { return openError; }
     void setCreateopenerror(bool on) override { openError = on; }
     bool confirmOverwrite(const QString& fileName) override;
@@ -78,27 +82,29 @@ public:
         spinHints[1] = spin1;
         spinHints[2] = spin2;
     }
+    void enableDrawGraphCommands() override {}
+    platform::GraphServices& graphServices() override { return *this; }
+    platform::ChildWindow* activechild() override { return active; }
+    QList<platform::ChildWindow*> childWindows() const override;
+    // A window of a kind in `kinds`.
+    platform::ChildWindow* createChild(const QString& kind) override;
+
     int trackBarPosition() const override { return trackBar; }
     void setTrackBar(int position, bool enabled) override {
-        trackBar = std::clamp(position, 0, 10);
+        trackBar = std::clamp(position, 0, platform::kTopSpeed);
         trackBarEnabled = enabled;
     }
-    void setScaleLabels(const QString& y, const QString& x) override {
-        scaleLabels[0] = y;
-        scaleLabels[1] = x;
-    }
-    void setDrawGraphEnabled(bool) override {}
-    void enableDrawGraphCommands() override {}
     QString phaseortime() const override { return phaseortimeValue; }
     void setPhaseortime(const QString& what) override { phaseortimeValue = what; }
     QColor drawingColor() const override { return penColor; }
-    platform::ChildWindow* activechild() override { return active; }
-    QList<platform::ChildWindow*> childWindows() const override;
-    platform::ChildWindow* createChild(const QString& kind) override;
-    void storedata() override {}
-    // As the main window: the active graph window learns of a failed analysis run.
-    void sensitivityCleanup() override;
 
+    // As the main window: the active window learns of a failed analysis run.
+    void sensitivityRunFailed() override;
+    void runStarted() override { busyCursor = true; }
+    void runEnded(engine::RunEnd) override { busyCursor = false; }
+
+    // The kinds createChild makes.
+    platform::ChildWindowRegistry kinds;
     // Child windows made by createChild (owned here).
     std::vector<platform::ChildWindow*> children;
     platform::ChildWindow* active = nullptr;

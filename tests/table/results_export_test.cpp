@@ -154,7 +154,7 @@ TEST_F(ResultsExportTest, RichTextHoldsTheRowsInTheTablesFont) {
     const auto& request = ui.saveRequests.front();
     EXPECT_EQ(request.title, "Save in rich text format");
     EXPECT_EQ(request.fileName, "Noname.rtf");
-    EXPECT_EQ(request.filterIndex, 2);
+    EXPECT_EQ(platform::selectedFilter(request), "Rich text (*.rtf)");
     EXPECT_EQ(request.filters.at(1), "Rich text (*.rtf)");
     EXPECT_EQ(during, std::vector<UiState>(14, UiState{true, false, true, "Exporting table to an RTF file..."}));
     EXPECT_EQ(state(), UiState{});
@@ -194,7 +194,7 @@ TEST_F(ResultsExportTest, WorkbookHoldsEveryCell) {
     const auto& request = ui.saveRequests.back();
     EXPECT_EQ(request.title, "Save in EXCEL format");
     EXPECT_EQ(request.fileName, path("run1.xlsx"));
-    EXPECT_EQ(request.filterIndex, 3);
+    EXPECT_EQ(platform::selectedFilter(request), "MS excel (*.xlsx)");
     EXPECT_EQ(request.filters, TResultsForm::saveFilters());
     EXPECT_EQ(request.filters.at(2), "MS excel (*.xlsx)");
     EXPECT_EQ(during, std::vector<UiState>(14, UiState{true, false, true, "Exporting to an EXCEL file..."}));
@@ -240,7 +240,7 @@ TEST_F(ResultsExportTest, CsvRoundTrips) {
     w->exporttocsv();
     const auto& request = ui.saveRequests.back();
     EXPECT_EQ(request.title, "Save in CSV format");
-    EXPECT_EQ(request.filters.at(request.filterIndex - 1), "CSV text (*.csv)");
+    EXPECT_EQ(platform::selectedFilter(request), "CSV text (*.csv)");
     EXPECT_EQ(during, std::vector<UiState>(14, UiState{true, false, true, "Exporting table to a CSV file..."}));
     EXPECT_EQ(state(), UiState{});
     EXPECT_EQ(main.progressCalls, 1);

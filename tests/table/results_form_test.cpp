@@ -65,13 +65,13 @@ TEST_F(ResultsFormTest, NewWindowIsAnEmptyThirtyByTwentyGrid) {
     EXPECT_EQ(w->grid().fixedRows, 4);
     EXPECT_EQ(w->grid().fixedCols, 1);
     EXPECT_EQ(main.buttons, "spin1,spin2,copy");
-    EXPECT_TRUE(main.tableCommands);
+    EXPECT_TRUE(main.menuCommands.value("table"));
     EXPECT_EQ(main.panels[1], "Row count: 30");
     EXPECT_EQ(main.panels[2], "Column count: 20");
     w->SaveAs();  // an empty table is not saved
     EXPECT_TRUE(ui.saveRequests.empty());
     w->FormDeactivate();
-    EXPECT_FALSE(main.tableCommands);
+    EXPECT_FALSE(main.menuCommands.value("table"));
     EXPECT_EQ(main.panels[1], "");
 }
 
@@ -134,7 +134,7 @@ TEST_F(ResultsFormTest, TableFileNamesGetTheirExtension) {
         if (c.saveAs) {
             ui.saveAnswers.push_back(FileChoice{path(c.path), 2});
             w->SaveAs();
-            EXPECT_EQ(ui.saveRequests.back().filterIndex, 1);
+            EXPECT_EQ(platform::selectedFilter(ui.saveRequests.back()), "Quelta table (*.tbl)");
             EXPECT_EQ(ui.saveRequests.back().title, "Save file");
         } else {
             w->PathName = path(c.path);

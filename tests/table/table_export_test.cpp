@@ -11,9 +11,7 @@
 #include "stream/file_io.h"
 #include "table/table_export.h"
 
-#ifdef QUELTA_HAVE_RTF_WRITER
 #include "editor/rtf.h"
-#endif
 
 using namespace quelta;
 using namespace quelta::table;
@@ -373,7 +371,6 @@ TEST(TableRichText, FailuresKeepTheEarlierFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"tab1.rtf"});
 }
 
-#ifdef QUELTA_HAVE_RTF_WRITER
 TEST(TableRichText, DocumentReadsBackAsTheRows) {
     TempDir dir;
     TableData t = resultsTable14x7();
@@ -393,7 +390,6 @@ TEST(TableRichText, DocumentReadsBackAsTheRows) {
     ASSERT_EQ(lines.size(), 14u);
     for (int r = 0; r < 14; ++r) EXPECT_EQ(split(lines[r], "\t"), rowCells(t, r)) << "row " << r;
 }
-#endif
 
 // ---- Failing saves -----------------------------------------------------------
 

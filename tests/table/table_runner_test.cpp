@@ -8,9 +8,7 @@
 #include "table/table_export.h"
 #include "table/table_file.h"
 
-#ifdef QUELTA_HAVE_RTF_WRITER
 #include "editor/rtf.h"
-#endif
 
 using namespace quelta::table;
 using namespace quelta::table::test;
@@ -40,7 +38,6 @@ TEST(TableRunner, WritesByTheExtension) {
     EXPECT_EQ(r.exit, 0) << r.out;
     EXPECT_EQ(slurp(dir.file("wide.CSV")), csvText(t));
 
-#ifdef QUELTA_HAVE_RTF_WRITER
     r = runner("table " + in + " --to " + dir.file("wide.rtf"));
     EXPECT_EQ(r.exit, 0) << r.out;
     std::string text = quelta::editor::readRtf(slurp(dir.file("wide.rtf")));
@@ -48,7 +45,6 @@ TEST(TableRunner, WritesByTheExtension) {
     std::string expected;
     for (const auto& p : tableParagraphs(t)) expected += (expected.empty() ? "" : "\n") + p;
     EXPECT_EQ(text, expected);
-#endif
 }
 
 TEST(TableRunner, FailuresAndUsage) {

@@ -96,11 +96,17 @@ void MultiRunCommands::showResult(const MultiRunResult& r) {
     t->Toolbarmanagement();
 }
 
-}  // namespace quelta::analysis
-
-void quelta_register_multirun_analysis() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().addCommand(
-        QStringLiteral("multirun1click"),
-        [](platform::MainWindowServices& main) { analysis::MultiRunCommands::of(main).multirun1click(); });
+platform::ChildWindowKind multiRunKind() {
+    platform::ChildWindowKind k;
+    k.kind = QStringLiteral("multirun");
+    platform::KindCommand run;
+    run.menu = QStringLiteral("Execute");
+    run.objectName = QStringLiteral("Multirun1");
+    run.caption = QStringLiteral("Multi-run Analysis...");
+    run.run = [](platform::MainWindowServices& main) { MultiRunCommands::of(main).multirun1click(); };
+    run.checkReady = false;  // multirun1click asks itself
+    k.commands = {run};
+    return k;
 }
+
+}  // namespace quelta::analysis

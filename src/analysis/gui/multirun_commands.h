@@ -1,13 +1,14 @@
 #pragma once
 // Execute > Multi-run Analysis...: the dialog, the runs on every core behind a
 // progress window with Cancel, and the result as band graphs in graph windows
-// and a table window of the statistics. One instance per main window, reached
-// through the registry as the command "multirun1click".
+// and a table window of the statistics. One instance per main window; the
+// program offers the command by listing multiRunKind() among its kinds.
 #include <QObject>
 #include <QPointer>
 
 #include "analysis/gui/TMultiRunForm.h"
 #include "platform/main_window_services.h"
+#include "platform/window_kind.h"
 
 namespace quelta::analysis {
 
@@ -30,5 +31,9 @@ private:
     QPointer<TMultiRunForm> form_;
     QPointer<TMultiRunProgress> progress_;
 };
+
+// Execute > Multi-run Analysis... for the main window's registry: a command,
+// no window of its own.
+platform::ChildWindowKind multiRunKind();
 
 }  // namespace quelta::analysis

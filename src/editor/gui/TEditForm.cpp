@@ -9,10 +9,11 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "editor/gui/rtf_font.h"
+#include "platform/rtf_font.h"
 #include "editor/rtf.h"
 #include "editor/search.h"
 #include "engine/engine.h"
+#include "interchange/gui/xmile_save.h"
 #include "platform/main_window_services.h"
 #include "platform/save_file.h"
 #include "stream/text_codec.h"
@@ -260,7 +261,7 @@ bool TEditForm::writeTo(const QString& path) {
         std::vector<std::string> paragraphs;
         for (const auto& p : RichEdit1->toPlainText().split(QLatin1Char('\n'))) paragraphs.push_back(p.toStdString());
         bytes = QByteArray::fromStdString(
-            writeRtf(paragraphs, rtfFontOf(RichEdit1->font(), RichEdit1->palette().color(QPalette::Text))));
+            writeRtf(paragraphs, platform::rtfFontOf(RichEdit1->font(), RichEdit1->palette().color(QPalette::Text))));
     }
     // The earlier file stays whole unless the new one is written completely.
     QString error;
@@ -290,15 +291,16 @@ void TEditForm::Save1Click() {
 
 void TEditForm::Saveas1Click() {
     if (RichEdit1->textLength() == 0) return;
-    saveAsFromDialog();
+    saveAsFromDialog(true);
 }
 
-TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
+TEditForm::SaveAsResult TEditForm::saveAsFromDialog(bool offerXmile) {
     const QString remembered = PathName;
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Save file");
     request.fileName = PathName;
     request.filters = saveFilters();
+    if (offerXmile) request.filters << interchange::xmileSaveFilter();
     if (PathName == kNoname) {
         request.filterIndex = 1;
     } else {
@@ -307,6 +309,10 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     }
     const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return SaveAsResult::Cancelled;
+    if (offerXmile && choice->filterIndex == kXmileFilter) {
+        saveAsXmile(interchange::xmileFileName(choice->path));
+        return SaveAsResult::Cancelled;  // an export: the window's own file stays as it was
+    }
 
     QString name = choice->path;
     const QString e = lowerExtension(name);
@@ -327,6 +333,15 @@ TEditForm::SaveAsResult TEditForm::saveAsFromDialog() {
     return SaveAsResult::Written;
 }
 
+void TEditForm::saveAsXmile(const QString& path) {
+    const QString named = PathName == kNoname ? path : PathName;
+    std::vector<std::string> l;
+    for (const auto& line : lines()) l.push_back(line.toStdString());
+    interchange::saveXmileFile(mainWindow(), path, [&] {
+        return interchange::writeXmile(l, {}, QFileInfo(named).completeBaseName().toStdString());
+    });
+}
+
 bool TEditForm::CheckSaveFile() {
     if (!RichEdit1->document()->isModified()) return true;
     const auto answer = mainWindow().askYesNoCancel(QStringLiteral("Save file?"));
@@ -338,7 +353,7 @@ bool TEditForm::CheckSaveFile() {
         afterWrite();
         return true;
     }
-    switch (saveAsFromDialog()) {
+    switch (saveAsFromDialog(false)) {
         case SaveAsResult::Cancelled:
         case SaveAsResult::Written:
             return true;
@@ -434,13 +449,23 @@ void TEditForm::undo() { RichEdit1->undo(); }
 
 void TEditForm::applyFont(const QFont& font) { RichEdit1->setFont(font); }
 
-}  // namespace quelta::editor
-
-void quelta_register_text_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("text"),
-         {QStringLiteral(".ptm"), QStringLiteral(".txt")},
-         {QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".rtf")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new editor::TEditForm(main); }});
+platform::ChildWindowKind textWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TEditForm::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TEditForm(main); };
+    k.openExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt")};
+    k.showsModelMistakes = true;
+    k.commandLineExtensions = {QStringLiteral(".ptm"), QStringLiteral(".txt"), QStringLiteral(".rtf")};
+    k.filters = {{platform::kTypeTextModel, QStringLiteral("Quelta plain text model (*.ptm)")},
+                 {platform::kTypePlainTextAll, QStringLiteral("Plain text all (*.ptm; *.txt)")},
+                 {platform::kTypePlainTextOnly, QStringLiteral("Plain text only (*.txt)"),
+                  QStringLiteral("Plain text (*.txt)")},
+                 {platform::kTypeRichText, QStringLiteral("Rich text (*.rtf)")}};
+    k.menu = QStringLiteral("Text Model");
+    k.createName = QStringLiteral("newtextwindow");
+    k.createOpenName = QStringLiteral("newopentextwindow");
+    k.openFileType = platform::kTypeTextModel;
+    return k;
 }
+
+}  // namespace quelta::editor

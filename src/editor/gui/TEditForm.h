@@ -17,8 +17,11 @@ public:
 
     static inline const QString kNoname = QStringLiteral("Noname");
     static QStringList saveFilters();  // ptmSaveDialog, indexes 1 to 3
+    // File > Save As offers XMILE after them (an export of the model).
+    static constexpr int kXmileFilter = 4;
 
-    QString kind() const override { return QStringLiteral("text"); }
+    static constexpr char kKind[] = "text";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Fields.
     RichEditControl* RichEdit1 = nullptr;
@@ -53,7 +56,7 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
     void showLine(int line) override;
-    int openFilterIndex() const override { return 8; }
+    int openFilterIndex() const override { return platform::kTypePlainTextAll; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save1Click(); }
@@ -77,7 +80,8 @@ private slots:
 
 private:
     enum class SaveAsResult { Cancelled, Declined, Written, Failed };
-    SaveAsResult saveAsFromDialog();
+    SaveAsResult saveAsFromDialog(bool offerXmile);
+    void saveAsXmile(const QString& path);
     bool writeTo(const QString& path);
     // The file's text; Failed after the read's own message, TooLong (nothing
     // shown yet) when the text is more than the editor holds.
@@ -93,5 +97,9 @@ private:
     bool plainBom_ = false;
     bool plainCrLf_ = false;
 };
+
+// The text window kind: .ptm and .txt files (.rtf too from the command line),
+// the Text Model menu.
+platform::ChildWindowKind textWindowKind();
 
 }  // namespace quelta::editor

@@ -36,7 +36,7 @@ bool storeHoldsRun(const engine::ModelStore& s) {
 }
 
 GraphCommands::GraphCommands(platform::MainWindowServices& m)
-    : QObject(m.frame()), main(m), analysis(m.engine(), *this) {
+    : QObject(m.frame()), main(m), analysis_(m.engine(), *this) {
     setObjectName(QStringLiteral("GraphCommands"));
 }
 
@@ -44,6 +44,8 @@ GraphCommands& GraphCommands::of(platform::MainWindowServices& main) {
     if (auto* g = main.frame()->findChild<GraphCommands*>(QString(), Qt::FindDirectChildrenOnly)) return *g;
     return *new GraphCommands(main);
 }
+
+GraphSession& GraphSession::of(platform::MainWindowServices& main) { return GraphCommands::of(main); }
 
 TGraphForm& GraphCommands::GraphForm() {
     if (!form_) form_ = new TGraphForm(main.frame());
@@ -116,7 +118,7 @@ void GraphCommands::handOver(tsimbitmapform& w) {
 void GraphCommands::timegrparam() {
     engine::ModelStore& s = main.store();
     if (!timegrparamValues(s)) return;
-    main.setPhaseortime(QLatin1String(kTimeKind));
+    main.graphServices().setPhaseortime(QLatin1String(kTimeKind));
     tsimbitmapform* w = targetWindow(QStringLiteral("Graph Child Window - Noname"), kFreshLegendWidth);
     if (!w) return;
     w->setGraph(timeGraphData(s));
@@ -127,7 +129,7 @@ void GraphCommands::timegrparam() {
 void GraphCommands::phasegrparam() {
     engine::ModelStore& s = main.store();
     if (!phasegrparamValues(s, param1name, param2name)) return;
-    main.setPhaseortime(QLatin1String(kPhaseKind));
+    main.graphServices().setPhaseortime(QLatin1String(kPhaseKind));
     tsimbitmapform* w = targetWindow(QStringLiteral("Graph - Noname"), 0);
     if (!w) return;
     w->setGraph(phaseGraphData(s, param1name, param2name));
@@ -150,7 +152,7 @@ void GraphCommands::startSensitivity() {
     }
     overlay_ = d.SensiOverlay->isChecked();
     kept_.clear();
-    const SensitivityOutcome out = analysis.run(std::get<SensitivitySettings>(parsed));
+    const SensitivityOutcome out = analysis_.run(std::get<SensitivitySettings>(parsed));
     if (out.end == SensitivityEnd::Refused) main.platform().message(QString::fromStdString(out.message));
     if (overlay_ && !kept_.empty() && out.end != SensitivityEnd::RunFailed)
         drawOverlaid(std::get<SensitivitySettings>(parsed));
@@ -214,7 +216,7 @@ void GraphCommands::processMessages() { main.platform().processEvents(); }
 
 void GraphCommands::waitWhilePaused() { main.platform().wait(kPauseSliceMilliseconds); }
 
-int GraphCommands::speed() { return main.trackBarPosition(); }
+int GraphCommands::speed() { return main.graphServices().trackBarPosition(); }
 
 void GraphCommands::drawRun(const SensitivityRun& run) {
     if (overlay_)
@@ -223,17 +225,35 @@ void GraphCommands::drawRun(const SensitivityRun& run) {
         prepareFromDialog();
 }
 
-}  // namespace quelta::graph
-
-void quelta_register_graph_window() {
-    using namespace quelta;
-    auto& registry = platform::ChildWindowRegistry::instance();
-    registry.add({QStringLiteral("graph"),
-                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
-                  {QStringLiteral(".bmp"), QStringLiteral(".stm")},
-                  [](platform::MainWindowServices& main) -> platform::ChildWindow* {
-                      return new graph::tsimbitmapform(main);
-                  }});
-    registry.addCommand(QStringLiteral("graph1click"),
-                        [](platform::MainWindowServices& main) { graph::GraphCommands::of(main).graph1click(); });
+platform::ChildWindowKind graphWindowKind() {
+    const QStringList extensions{QStringLiteral(".bmp"), QStringLiteral(".stm")};
+    platform::ChildWindowKind k{
+        .kind = QLatin1String(tsimbitmapform::kKind),
+        .create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new tsimbitmapform(main); },
+        .openExtensions = extensions,
+        .commandLineExtensions = extensions,
+        .filters = {{platform::kTypeGraph, QStringLiteral("Quelta graph (*.stm)"), {}},
+                    {platform::kTypeBitmap, QStringLiteral("Bitmap (*.bmp)"), {}},
+                    {platform::kTypeGraphOrBitmap, QStringLiteral("Graph (*.bmp; *.stm)"), {}}},
+        .menu = QStringLiteral("Graph"),
+        .createName = QStringLiteral("newgraphwindow"),
+        .createOpenName = QStringLiteral("newopengraphwindow"),
+        .openFileType = platform::kTypeGraph,
+        .closeOnOpenError = true,
+        .activateAfterOpen = true,
+        // An empty window draws nothing yet.
+        .beforeCreate = [](platform::MainWindowServices& main) { main.graphServices().setPhaseortime(QString()); },
+    };
+    platform::KindCommand draw;
+    draw.menu = QStringLiteral("Execute");
+    draw.objectName = QStringLiteral("Graph1");
+    draw.caption = QStringLiteral("Draw Graph");
+    draw.run = [](platform::MainWindowServices& main) { GraphCommands::of(main).graph1click(); };
+    draw.checkReady = false;  // graph1click asks itself
+    draw.enabled = platform::CommandEnabled::AfterRun;
+    draw.toolButton = QStringLiteral("GraphBttn");
+    k.commands = {draw};
+    return k;
 }
+
+}  // namespace quelta::graph

@@ -3,12 +3,13 @@
 // preparation of time and phase graphs from the model store, and the
 // sensitivity analysis run from the dialog. One instance per main window, kept
 // beside it (a child object of its frame), so the shell needs to know none of it:
-// the command reaches the shell through the registry as "graph1click".
+// the graph window kind offers the command to the main window's menu.
 #include <QObject>
 #include <QPointer>
 #include <string>
 #include <vector>
 
+#include "graph/gui/graph_session.h"
 #include "graph/sensitivity.h"
 #include "platform/main_window_services.h"
 
@@ -17,10 +18,7 @@ namespace quelta::graph {
 class TGraphForm;
 class tsimbitmapform;
 
-// How long a paused drawing or analysis waits for the next message at a time.
-inline constexpr int kPauseSliceMilliseconds = 50;
-
-class GraphCommands : public QObject, private SensitivityHost {
+class GraphCommands : public QObject, public GraphSession, private SensitivityHost {
     Q_OBJECT
 public:
     // The instance of this main window, made on first use.
@@ -30,16 +28,13 @@ public:
 
     // Main-window fields of the graphs.
     bool graphcancel = false;
-    bool radioscale = true;  // the dialog starts with "Individual Scale"
-    bool modelTimeAxis = false;  // the dialog's x axis choice: calculation steps (the default) or model time
     std::uint16_t timegrvarcount = 0;
     std::string param1name, param2name;
 
     // The draw-graph dialog: made once, reused.
     TGraphForm& GraphForm();
 
-    // The analysis state: `sensipause`, `sensicancel`, `sensimax`, `sensistep`.
-    SensitivityAnalysis analysis;
+    SensitivityAnalysis& analysis() override { return analysis_; }
 
     // Execute > Draw Graph.
     void graph1click();
@@ -54,7 +49,7 @@ private:
     // graph, or a new one.
     tsimbitmapform* targetWindow(const QString& caption, int extraWidth);
     void handOver(tsimbitmapform& w);
-    // Steps 5 and 6 of the command: the dialog's choice turned into a graph.
+    // The dialog's choice turned into a time or phase graph.
     void prepareFromDialog();
 
     // SensitivityHost
@@ -76,8 +71,13 @@ private:
     };
     std::vector<KeptCurve> kept_;
 
+    SensitivityAnalysis analysis_;
     QPointer<TGraphForm> form_;
 };
+
+// The graph window kind: .stm and .bmp files, the Graph menu, Draw Graph in
+// the Execute menu and on GraphBttn.
+platform::ChildWindowKind graphWindowKind();
 
 // Whether the store holds a complete run whose arrays a graph may read (a
 // failed run releases them while the counts stay).

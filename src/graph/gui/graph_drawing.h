@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/drawing_speed.h"
 #include "graph/graph_data.h"
 #include "graph/gui/graph_picture.h"
 
@@ -23,7 +24,7 @@ inline constexpr const char* kPhaseConstant = "Can not draw phase graph because 
 // What the drawing reads from the main window.
 struct DrawSettings {
     QColor userColor = Qt::black;  // the Color tool button's colour
-    int speed = 10;                // TrackBar1, 0 to 10; 10 draws without animation
+    int speed = kTopSpeed;         // TrackBar1, 0 to kTopSpeed, which draws without animation
     bool radioscale = true;        // individual scale (time graph)
     QString sensitivityLabel;      // "k=1.5" during a sensitivity analysis, else empty
     // The workbench's additions to a time graph: the x axis in model time with
@@ -64,21 +65,21 @@ public:
     virtual ~GraphDrawing() = default;
     virtual DrawStep step() = 0;
     // The wait after a highlighted segment, in time-graph units:
-    // (10 - speed) for a time graph, ten times that for a phase graph.
+    // (kTopSpeed - speed) for a time graph, ten times that for a phase graph.
     virtual int waitUnits() const = 0;
     const DrawResult& result() const { return result_; }
     const std::vector<DrawnText>& texts() const { return texts_; }
     // The speed bar moved during the drawing: the rest is paced by the new
     // position (10: drawn without highlighting or waiting). Labels stay where
     // the drawing's first speed puts them.
-    void setSpeed(int speed) { speed_ = speed < 0 ? 0 : speed > 10 ? 10 : speed; }
+    void setSpeed(int speed) { speed_ = speed < 0 ? 0 : speed > kTopSpeed ? kTopSpeed : speed; }
     int speed() const { return speed_; }
 
 protected:
     explicit GraphDrawing(int speed) { setSpeed(speed); }
-    bool animatedNow() const { return speed_ < 10; }
+    bool animatedNow() const { return speed_ < kTopSpeed; }
 
-    int speed_ = 10;
+    int speed_ = kTopSpeed;
     DrawResult result_;
     std::vector<DrawnText> texts_;
 };

@@ -31,7 +31,7 @@ public:
     }
 
     // The phase graph waits ten times longer per unit than the time graph.
-    int waitUnits() const override { return 10 * (10 - speed_); }
+    int waitUnits() const override { return 10 * (kTopSpeed - speed_); }
 
 private:
     enum class Stage { Begin, Points, Finish, Done };

@@ -16,7 +16,7 @@ class TimeGraph final : public GraphDrawing {
 public:
     TimeGraph(GraphPicture& picture, const GraphData& data, const DrawSettings& settings)
         : GraphDrawing(settings.speed), pic_(picture), names_(data._timegrname), series_(data._timegrvalue), set_(settings),
-          W_(picture.W), H_(picture.H), animated_(settings.speed < 10), g_(&picture.bitmap) {
+          W_(picture.W), H_(picture.H), animated_(settings.speed < kTopSpeed), g_(&picture.bitmap) {
         g_.setFont(detail::pictureFont(picture.font));
     }
 
@@ -30,7 +30,7 @@ public:
         return DrawStep::Done;
     }
 
-    int waitUnits() const override { return 10 - speed_; }
+    int waitUnits() const override { return kTopSpeed - speed_; }
 
 private:
     enum class Stage { Begin, Points, Finish, Done };

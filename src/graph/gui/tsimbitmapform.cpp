@@ -17,7 +17,7 @@
 
 #include "engine/model_store.h"
 #include "graph/graph_file.h"
-#include "graph/gui/graph_commands.h"
+#include "graph/gui/graph_session.h"
 #include "graph/sensitivity.h"
 #include "graph/spin_rules.h"
 #include "platform/main_window_services.h"
@@ -60,7 +60,9 @@ public:
         if (units > 0) w_.mainWindow().platform().wait(units * kWaitUnitMilliseconds);
     }
     // The speed bar as it stands now, so moving it takes effect at once.
-    int speed() override { return w_.finishingDrawing() ? 10 : w_.mainWindow().trackBarPosition(); }
+    int speed() override {
+        return w_.finishingDrawing() ? kTopSpeed : w_.mainWindow().graphServices().trackBarPosition();
+    }
 
 private:
     tsimbitmapform& w_;
@@ -153,7 +155,7 @@ tsimbitmapform::~tsimbitmapform() = default;
 
 bool tsimbitmapform::analysisRunning() const { return mainWindow().store().sensisimulating; }
 
-bool& tsimbitmapform::sensipause() const { return GraphCommands::of(mainWindow()).analysis.sensipause; }
+bool& tsimbitmapform::sensipause() const { return GraphSession::of(mainWindow()).analysis().sensipause; }
 
 void tsimbitmapform::showSize() {
     mainWindow().setStatusText(kSizePanel1, QStringLiteral("x:%1").arg(bitmap.bitmap.width()));
@@ -184,7 +186,7 @@ void tsimbitmapform::FormCreate() {
     lastspinv = lastspinh = 0;
     childcanberesized = 1;
     pathname = kNoname;
-    createbmp(mainWindow().phaseortime() == QLatin1String(kTimeKind) ? kFreshLegendWidth : 0);
+    createbmp(mainWindow().graphServices().phaseortime() == QLatin1String(kTimeKind) ? kFreshLegendWidth : 0);
     graphmodified = false;
     mainWindow().buttonvisible(QStringLiteral("spin1,spin2,save,copy,paste"));
     setWindowTitle(QStringLiteral("Graph Child Window - Noname"));
@@ -223,7 +225,7 @@ void tsimbitmapform::FormClose() {
     mainWindow().menucuasocon(-1);
     if (!data._phaseortime.empty()) data.release();
     mainWindow().store().sensisimulating = false;
-    GraphCommands::of(mainWindow()).analysis.sensicancel = true;
+    GraphSession::of(mainWindow()).analysis().sensicancel = true;
     bitmap.bitmap = QImage();
     mainWindow().buttonvisible(QString());
     mainWindow().setStatusText(kSizePanel1, QString());
@@ -254,10 +256,10 @@ void tsimbitmapform::draw(bool time) {
     if (!resizingbmp) graphmodified = true;
 
     DrawSettings settings;
-    settings.userColor = m.drawingColor();
-    settings.speed = m.trackBarPosition();
-    settings.radioscale = GraphCommands::of(m).radioscale;
-    settings.modelTimeAxis = GraphCommands::of(m).modelTimeAxis;
+    settings.userColor = m.graphServices().drawingColor();
+    settings.speed = m.graphServices().trackBarPosition();
+    settings.radioscale = GraphSession::of(m).radioscale;
+    settings.modelTimeAxis = GraphSession::of(m).modelTimeAxis;
     settings.times = data._time;  // none in a graph read from a graph file: its axis stays in steps
     settings.valueTicks = true;
     if (s.sensisimulating)
@@ -399,7 +401,7 @@ void tsimbitmapform::open(const QString& path) {
         return;
     }
     m.store().sensisimulating = false;
-    GraphCommands::of(m).analysis.sensicancel = true;
+    GraphSession::of(m).analysis().sensicancel = true;
     PaintBox1->setHintOn(false);
     const QString before = pathname;
     pathname = path;
@@ -655,7 +657,7 @@ void tsimbitmapform::paste() {
     pathname = kNoname;
     repaint();
     mainWindow().store().sensisimulating = false;
-    GraphCommands::of(mainWindow()).analysis.sensicancel = true;
+    GraphSession::of(mainWindow()).analysis().sensicancel = true;
     PaintBox1->setHintOn(false);
     saved = false;
     Empty = false;

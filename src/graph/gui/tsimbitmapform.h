@@ -46,6 +46,7 @@ private:
     bool pressed_ = false;
 };
 
+// tsimbitmapform: the graph window ("simulation bitmap form"), a drawn graph or a bitmap.
 class tsimbitmapform : public platform::ChildWindow {
     Q_OBJECT
 public:
@@ -55,7 +56,8 @@ public:
     static inline const QString kNoname = QStringLiteral("Noname");
     static QStringList saveFilters();  // SaveDialog1: graph, bitmap, all files
 
-    QString kind() const override { return QStringLiteral("graph"); }
+    static constexpr char kKind[] = "graph";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Controls.
     QScrollArea* ScrollBox1 = nullptr;
@@ -125,6 +127,7 @@ public:
     void applyColor(const QColor& color) override;
     void spinChanged(int spin, int value) override;
     void sensitivityFailed() override;
+    bool usesDrawingSpeed() const override { return true; }
 
 private:
     void draw(bool time);

@@ -8,6 +8,7 @@ class QListWidget;
 
 namespace quelta::scheme {
 
+// TDauVaoForm ("input form"): the check's result window.
 class TDauVaoForm : public QWidget {
     Q_OBJECT
 public:

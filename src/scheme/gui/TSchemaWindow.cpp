@@ -1,4 +1,5 @@
 #include "scheme/gui/TSchemaWindow.h"
+#include "stream/ascii.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -17,14 +18,18 @@
 #include <future>
 #include <utility>
 
+#include "engine/engine.h"
 #include "engine/model_store.h"
+#include "interchange/gui/xmile_save.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
 #include "platform/save_file.h"
 #include "scheme/gui/TDauVaoForm.h"
 #include "scheme/gui/scheme_tool_icons.h"
-#include "scheme/gui/scheme_window_hooks.h"
+#include "scheme/gui/element_dialogs.h"
+#include "scheme/gui/scheme_commands.h"
 #include "scheme/scheme_file.h"
+#include "scheme/scheme_run.h"
 
 namespace quelta::scheme {
 
@@ -40,11 +45,7 @@ const QString kNoname = QStringLiteral("Noname");
 std::string fsName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString fromFsName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QString lowerAscii(QString s) {
-    for (QChar& c : s)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() - 'A' + 'a');
-    return s;
-}
+QString lowerAscii(const QString& s) { return QString::fromStdString(stream::lowerAscii(s.toStdString())); }
 
 // The extension of the name part (with its dot), or empty; and the name without it.
 int extensionStart(const QString& path) {
@@ -234,7 +235,7 @@ void TSchemaWindow::FormCreate() {
     scheme.PathName = kNoname.toStdString();
     editor.FixCr = {-1, -1};
     editor.ToPaint.clear();
-    editor.trongngoai.clear();
+    editor.trongngoai = SchemeEditor::LinkDragSide::None;
     editor.Down = {0, 0};
     scheme.HalfX = scheme.HalfY = 20;
     scheme.Selected = -1;
@@ -316,7 +317,7 @@ void TSchemaWindow::showFeedback(const std::vector<Overlay>& overlays) {
 
 void TSchemaWindow::carryOut(const EditorOutput& out) {
     for (const std::string& m : out.messages) mainWindow().platform().message(QString::fromStdString(m));
-    if (out.openDialog >= 0) editElement(*this, out.openDialog);
+    if (out.openDialog >= 0) editElementThroughDialog(scheme, out.openDialog, mainWindow());
     if (out.repaint) PaintBox1Paint();
     if (out.feedback) showFeedback(out.overlays);
     if (out.toolbar)
@@ -350,9 +351,22 @@ void TSchemaWindow::SpeedButton2Click() { toolClick(&SchemeEditor::SpeedButton2C
 // Undo does not ask whether the program is busy.
 void TSchemaWindow::SpeedButton4Click() { carryOut(editor.SpeedButton4Click()); }
 
-void TSchemaWindow::ExportModelClick() { exportModel(*this); }
+// The export's save dialog opens beside the scheme's own file once it has one.
+void TSchemaWindow::ExportModelClick() {
+    quelta::scheme::ExportModelClick(scheme, mainWindow(),
+                                     scheme.saved ? QFileInfo(pathName()).absolutePath() : QString());
+}
 
-void TSchemaWindow::RunschemaClick() { runScheme(*this); }
+void TSchemaWindow::RunschemaClick() {
+    if (quelta::scheme::RunschemaClick(scheme, mainWindow())) return;
+    // The element whose formula failed is selected.
+    const auto& error = mainWindow().engine().lastError();
+    if (!error || error->where.element.empty()) return;
+    const std::int32_t i = elementOfStoreName(scheme, error->where.element);
+    if (i < 0) return;
+    scheme.Selected = i;
+    PaintBox1Paint();
+}
 
 void TSchemaWindow::SpeedButton1Click() {
     if (!mainWindow().Ready()) return;
@@ -467,12 +481,29 @@ void TSchemaWindow::Luvotp1Click() {
     request.title = QStringLiteral("Save file");
     request.fileName = pathName();
     request.filters = saveFilters();
+    request.filters << interchange::xmileSaveFilter();
     request.filterIndex = 1;
     const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return;
+    if (choice->filterIndex == kXmileFilter) {
+        saveAsXmile(interchange::xmileFileName(choice->path));
+        return;
+    }
     const QString target = forcedSchemeExtension(choice->path, choice->filterIndex);
     if (QFileInfo::exists(target) && !mainWindow().confirmOverwrite(target)) return;
     saveChosen(target);
+}
+
+void TSchemaWindow::saveAsXmile(const QString& path) {
+    // The scheme keeps its own file name; like its export, it takes the time frame asked.
+    const QString named = scheme.PathName == "Noname" ? path : pathName();
+    platform::MainWindowServices& m = mainWindow();
+    interchange::saveXmileFile(m, path, [&]() -> std::optional<interchange::XmileOutput> {
+        const auto frame = m.askTimeFrame();
+        if (!frame) return std::nullopt;
+        return interchange::writeSchemeXmile(scheme, (*frame)[0].toStdString(), (*frame)[1].toStdString(),
+                                             (*frame)[2].toStdString(), QFileInfo(named).completeBaseName().toStdString());
+    });
 }
 
 bool TSchemaWindow::CheckSaveFile() {
@@ -507,12 +538,12 @@ void TSchemaWindow::Mycopy() {
 void TSchemaWindow::applyFont(const QFont& font) {
     style_.font = font;
     PaintBox1Paint();
-    elementDialogsTakeFont(style_.font, style_.textColor);
+    takeSchemeFont(style_.font, style_.textColor);
 }
 
 void TSchemaWindow::applyColor(const QColor& color) {
     style_.textColor = color;
-    elementDialogsTakeFont(style_.font, style_.textColor);
+    takeSchemeFont(style_.font, style_.textColor);
     PaintBox1Paint();
 }
 
@@ -528,13 +559,19 @@ void TSchemaWindow::spinChanged(int spin, int value) {
     showSizePanels();
 }
 
-}  // namespace quelta::scheme
-
-void quelta_register_scheme_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("scheme"),
-         {QStringLiteral(".vec")},
-         {QStringLiteral(".vec")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new scheme::TSchemaWindow(main); }});
+platform::ChildWindowKind schemeWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TSchemaWindow::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TSchemaWindow(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".vec")};
+    k.filters = {{platform::kTypeScheme, QStringLiteral("Quelta simulation diagram (*.vec)")},
+                 {platform::kTypeSchemeOrBitmap, QStringLiteral("Diagram (*.bmp; *.vec)")}};
+    k.menu = QStringLiteral("Simulation Scheme");
+    k.createName = QStringLiteral("NewSchemaWindow");
+    k.createOpenName = QStringLiteral("NewOpenSchemaWindow");
+    k.openFileType = platform::kTypeScheme;
+    k.closeOnOpenError = true;
+    return k;
 }
+
+}  // namespace quelta::scheme

@@ -4,8 +4,8 @@
 // turns its mouse events into edits; it shows the scheme's drawing `BMP` (or
 // the feedback copy `bmp1` while a press lasts), saves the scheme as a .vec
 // file or its drawing as a .bmp picture, and asks before unsaved work is lost.
-// The element dialogs, the export and the run are reached through the hooks
-// of scheme_window_hooks.h.
+// A double-click edits an element through its dialog (element_dialogs.h); the
+// tool bar's eX and Run buttons export and run the scheme (scheme_commands.h).
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -55,10 +55,13 @@ public:
     ~TSchemaWindow() override;
 
     static QStringList saveFilters();  // SaveDialog1, indexes 1 to 4
+    // File > Save As offers XMILE after them (an export of the model).
+    static constexpr int kXmileFilter = 5;
     static QString childCaption(const QString& fileName);  // new window, Save as
     static QString fileCaption(const QString& fileName);   // after open and save
 
-    QString kind() const override { return QStringLiteral("scheme"); }
+    static constexpr char kKind[] = "scheme";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // The scheme and its mouse editing.
     Scheme scheme;
@@ -125,7 +128,7 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override;
     void reopen(const QString& path) override;
-    int openFilterIndex() const override { return 1; }
+    int openFilterIndex() const override { return platform::kTypeScheme; }
     QString filePath() const override { return scheme.PathName == "Noname" ? QString() : pathName(); }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Lutp1Click(); }
@@ -149,11 +152,15 @@ private:
     // Writes the chosen name as a scheme (caption of a child window) or a
     // picture; false when nothing could be written.
     bool saveChosen(const QString& target);
+    void saveAsXmile(const QString& path);
 
     SchemeStyle style_;
     bool showingFeedback_ = false;
     bool activating_ = false;
     QPointer<TDauVaoForm> lastCheck_;
 };
+
+// The scheme window kind: .vec files and the Simulation Scheme menu.
+platform::ChildWindowKind schemeWindowKind();
 
 }  // namespace quelta::scheme

@@ -6,10 +6,9 @@
 // first time they are needed and kept until the program ends. A dialog shown
 // again keeps what its controls held, except what the double-click overwrites.
 //
-// The scheme window reaches these through its hooks (scheme_dialog_hooks.cpp):
-// its double-click, once its editor has found element ESTT under the mouse,
-// calls editElementThroughDialog and then repaints and updates its tool
-// buttons; its Font and Colour commands call takeSchemeFont.
+// The scheme window's double-click, once its editor has found element ESTT
+// under the mouse, calls editElementThroughDialog and then repaints and
+// updates its tool buttons; its Font and Colour commands call takeSchemeFont.
 #include <QObject>
 #include <cstdint>
 

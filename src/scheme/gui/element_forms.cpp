@@ -98,7 +98,8 @@ void setListLines(QListWidget& l, const std::vector<std::string>& lines) {
 
 // ------------------------------------------------------------- FormulaDialog
 
-FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(parent) {
+FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent)
+    : QDialog(parent), formulaCode_(layout.formulaCode) {
     TenYeuTo = edit(this, "TenYeuTo");
     TenBien = edit(this, "TenBien");
     STT = edit(this, "STT");
@@ -121,42 +122,18 @@ FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(pa
     formula_ = edit(GroupBox1, layout.formulaName);
     QLabel* formulaLabel = label(GroupBox1, layout.formulaLabelName, layout.formulaLabel);
 
-    // Three rows: signs and logic, the conditional words and comparisons, the digits.
-    phay = key(QStringLiteral("phay"), QStringLiteral(","), &FormulaDialog::phayClick);
-    Cong = key(QStringLiteral("Cong"), QStringLiteral("+"), &FormulaDialog::CongClick);
-    Tru = key(QStringLiteral("Tru"), QStringLiteral("-"), &FormulaDialog::TruClick);
-    Nhan = key(QStringLiteral("Nhan"), QStringLiteral("*"), &FormulaDialog::NhanClick);
-    Chia = key(QStringLiteral("Chia"), QStringLiteral("/"), &FormulaDialog::ChiaClick);
-    va = key(QStringLiteral("va"), QStringLiteral("and"), &FormulaDialog::vaClick);
-    va->setFont(keypadFont(layout.andFont));
-    hoac = key(QStringLiteral("hoac"), QStringLiteral("or"), &FormulaDialog::hoacClick);
-    bxor = key(QStringLiteral("bxor"), QStringLiteral("xor"), &FormulaDialog::bxorClick);
-    Neu = key(QStringLiteral("Neu"), QStringLiteral("If"), &FormulaDialog::NeuClick);
-    Thi = key(QStringLiteral("Thi"), QStringLiteral("Then"), &FormulaDialog::ThiClick);
-    BangKhong = key(QStringLiteral("BangKhong"), QStringLiteral("Else"), &FormulaDialog::BangKhongClick);
-    MoNgoac = key(QStringLiteral("MoNgoac"), QStringLiteral("("), &FormulaDialog::MoNgoacClick);
-    DongNgoac = key(QStringLiteral("DongNgoac"), QStringLiteral(")"), &FormulaDialog::DongNgoacClick);
-    NhoHon = key(QStringLiteral("NhoHon"), QStringLiteral("<"), &FormulaDialog::NhoHonClick);
-    LonHon = key(QStringLiteral("LonHon"), QStringLiteral(">"), &FormulaDialog::LonHonClick);
-    Bang = key(QStringLiteral("Bang"), QStringLiteral("="), &FormulaDialog::BangClick);
-    b0 = key(QStringLiteral("b0"), QStringLiteral("0"), &FormulaDialog::b0Click);
-    b1 = key(QStringLiteral("b1"), QStringLiteral("1"), &FormulaDialog::b1Click);
-    b2 = key(QStringLiteral("b2"), QStringLiteral("2"), &FormulaDialog::b2Click);
-    b3 = key(QStringLiteral("b3"), QStringLiteral("3"), &FormulaDialog::b3Click);
-    b4 = key(QStringLiteral("b4"), QStringLiteral("4"), &FormulaDialog::b4Click);
-    b5 = key(QStringLiteral("b5"), QStringLiteral("5"), &FormulaDialog::b5Click);
-    b6 = key(QStringLiteral("b6"), QStringLiteral("6"), &FormulaDialog::b6Click);
-    b7 = key(QStringLiteral("b7"), QStringLiteral("7"), &FormulaDialog::b7Click);
-    b8 = key(QStringLiteral("b8"), QStringLiteral("8"), &FormulaDialog::b8Click);
-    b9 = key(QStringLiteral("b9"), QStringLiteral("9"), &FormulaDialog::b9Click);
+    // The keypad, in three rows: signs and logic, the conditional words and
+    // comparisons, the digits.
     auto* keys = new QGridLayout;
     keys->setSpacing(3);
-    const std::vector<std::vector<QPushButton*>> rows = {
-        {phay, Cong, Tru, Nhan, Chia, va, hoac, bxor},
-        {Neu, Thi, BangKhong, MoNgoac, DongNgoac, NhoHon, LonHon, Bang},
-        {b0, b1, b2, b3, b4, b5, b6, b7, b8, b9}};
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) keys->addWidget(rows[r][c], r, c);
+    int column = 0;
+    for (std::size_t i = 0; i < std::size(kKeypad); ++i) {
+        const KeypadKey& k = kKeypad[i];
+        column = i > 0 && kKeypad[i - 1].row != k.row ? 0 : column;
+        QPushButton* b = key(k);
+        if (k.ownFont) b->setFont(keypadFont(layout.andFont));
+        keys->addWidget(b, k.row, column++);
+    }
 
     HamSo = list(GroupBox1, "HamSo");
     QLabel* functionsLabel = label(GroupBox1, layout.functionsLabelName, "Functions");
@@ -194,24 +171,24 @@ FormulaDialog::FormulaDialog(const Layout& layout, QWidget* parent) : QDialog(pa
 
     // The controls whose mouse-down mytab remembers; the background, the
     // labels, the frame and the influenced list count as "none".
-    track(TenYeuTo, 0);
-    track(TenBien, 1);
+    track(TenYeuTo, kElementNameField);
+    track(TenBien, kVariableNameField);
     track(STT, layout.orderCode);
     track(formula_, layout.formulaCode);
-    track(this, -1);
-    track(GroupBox1, -1);
-    track(influences_->viewport(), -1);
-    for (QLabel* l : findChildren<QLabel*>()) track(l, -1);
+    track(this, kNoField);
+    track(GroupBox1, kNoField);
+    track(influences_->viewport(), kNoField);
+    for (QLabel* l : findChildren<QLabel*>()) track(l, kNoField);
 }
 
-QPushButton* FormulaDialog::key(const QString& name, const QString& caption, void (FormulaDialog::*slot)()) {
-    auto* b = new QPushButton(caption, GroupBox1);
-    b->setObjectName(name);
+QPushButton* FormulaDialog::key(const KeypadKey& k) {
+    auto* b = new QPushButton(QLatin1String(k.caption), GroupBox1);
+    b->setObjectName(QLatin1String(k.name));
     b->setFont(keypadFont("MS Sans Serif"));
     b->setAutoDefault(false);
     b->setMinimumWidth(24);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(b, &QPushButton::clicked, this, slot);
+    connect(b, &QPushButton::clicked, this, [this, &k] { keypadClick(k); });
     return b;
 }
 
@@ -265,33 +242,7 @@ void FormulaDialog::takeFont(const QFont& font) { setFont(font); }
 
 void FormulaDialog::takeFontColor(const QColor& color) { setDialogTextColor(*this, color); }
 
-void FormulaDialog::b0Click() { insertText(QStringLiteral("0")); }
-void FormulaDialog::b1Click() { insertText(QStringLiteral("1")); }
-void FormulaDialog::b2Click() { insertText(QStringLiteral("2")); }
-void FormulaDialog::b3Click() { insertText(QStringLiteral("3")); }
-void FormulaDialog::b4Click() { insertText(QStringLiteral("4")); }
-void FormulaDialog::b5Click() { insertText(QStringLiteral("5")); }
-void FormulaDialog::b6Click() { insertText(QStringLiteral("6")); }
-void FormulaDialog::b7Click() { insertText(QStringLiteral("7")); }
-void FormulaDialog::b8Click() { insertText(QStringLiteral("8")); }
-void FormulaDialog::b9Click() { insertText(QStringLiteral("9")); }
-// The comma key writes the decimal point formulas use.
-void FormulaDialog::phayClick() { insertText(QStringLiteral(".")); }
-void FormulaDialog::CongClick() { insertText(QStringLiteral("+")); }
-void FormulaDialog::TruClick() { insertText(QStringLiteral("-")); }
-void FormulaDialog::NhanClick() { insertText(QStringLiteral("*")); }
-void FormulaDialog::ChiaClick() { insertText(QStringLiteral("/")); }
-void FormulaDialog::NeuClick() { insertText(QStringLiteral("If")); }
-void FormulaDialog::ThiClick() { insertText(QStringLiteral("Then")); }
-void FormulaDialog::BangKhongClick() { insertText(QStringLiteral("Else")); }
-void FormulaDialog::MoNgoacClick() { insertText(QStringLiteral("(")); }
-void FormulaDialog::DongNgoacClick() { insertText(QStringLiteral(")")); }
-void FormulaDialog::NhoHonClick() { insertText(QStringLiteral("<")); }
-void FormulaDialog::LonHonClick() { insertText(QStringLiteral(">")); }
-void FormulaDialog::BangClick() { insertText(QStringLiteral("=")); }
-void FormulaDialog::vaClick() { insertText(QStringLiteral("and")); }
-void FormulaDialog::hoacClick() { insertText(QStringLiteral("or")); }
-void FormulaDialog::bxorClick() { insertText(QStringLiteral("xor")); }
+void FormulaDialog::keypadClick(const KeypadKey& k) { insertText(QLatin1String(k.inserts)); }
 
 void FormulaDialog::HamSoDblClick() {
     const QString entry = selectedLine(*HamSo);
@@ -311,13 +262,18 @@ void FormulaDialog::insertInfluencingName() {
 
 namespace {
 
+// The state dialog's fields after the names: the initial value, the order, the formula.
+constexpr int kInitialValueField = 2;
 constexpr FormulaDialog::Layout kStateLayout{
     "Element name", "Variable name", "Order", "Congthuc", "Label10", "Formula of change rate ", "Label5",
-    "BiTDboiBox", "Label6", "Tacdonglen", "Label7", "Ok", "MS Sans Serif", 3, 4};
+    "BiTDboiBox", "Label6", "Tacdonglen", "Label7", "Ok", "MS Sans Serif", kInitialValueField + 1,
+    kInitialValueField + 2};
 
+// The intermediate dialog's: the order, the formula.
 constexpr FormulaDialog::Layout kVarLayout{
     "Element name:", "Variable name:", "Order:", "CongThuc", "Label8", "Formula of intermediate variable:",
-    "Label7", "BiTDBoiBox", "Label5", "TacDongLen", "Label6", "Button1", "Arial Narrow", 2, 3};
+    "Label7", "BiTDBoiBox", "Label5", "TacDongLen", "Label6", "Button1", "Arial Narrow",
+    FormulaDialog::kVariableNameField + 1, FormulaDialog::kVariableNameField + 2};
 
 }  // namespace
 
@@ -327,8 +283,8 @@ TstateForm::TstateForm(QWidget* parent) : FormulaDialog(kStateLayout, parent) {
     QLabel* Label4 = label(this, "Label4", "Initial value");
     topGrid_->addWidget(Label4, 2, 0);
     topGrid_->addWidget(Giatribandau, 2, 1);
-    track(Giatribandau, 2);
-    track(Label4, -1);
+    track(Giatribandau, kInitialValueField);
+    track(Label4, kNoField);
     Congthuc = formula_;
     BiTDboiBox = influencedBy_;
     Tacdonglen = influences_;
@@ -337,7 +293,7 @@ TstateForm::TstateForm(QWidget* parent) : FormulaDialog(kStateLayout, parent) {
 }
 
 void TstateForm::pasteto() {
-    if (mytab == 4) pasteIntoFormula();
+    if (formulaClickedLast()) pasteIntoFormula();
 }
 
 void TstateForm::BiTDboiBoxDblClick() { insertInfluencingName(); }
@@ -372,7 +328,7 @@ TVarForm::TVarForm(QWidget* parent) : FormulaDialog(kVarLayout, parent) {
 }
 
 void TVarForm::PasteTo() {
-    if (mytab == 3) pasteIntoFormula();
+    if (formulaClickedLast()) pasteIntoFormula();
 }
 
 void TVarForm::BiTDBoiBoxDblClick() { insertInfluencingName(); }

@@ -32,28 +32,51 @@ QFont elementDialogFont();
 // A dialog's text colour (labels, fields and lists), as the Colour command sets it.
 void setDialogTextColor(QDialog& dialog, const QColor& color);
 
+// A key of the formula keypad: its button's object name and caption, what it
+// writes into the formula, and its row on the keypad.
+struct KeypadKey {
+    const char* name;
+    const char* caption;
+    const char* inserts;
+    int row;
+    bool ownFont = false;  // "and" takes the dialog's keypad font
+};
+
+// The keypad, row by row. The buttons keep the form's Vietnamese names: phay (comma),
+// Cong (plus), Tru (minus), Nhan (times), Chia (divide), va (and), hoac (or),
+// Neu (if), Thi (then), BangKhong (else), MoNgoac / DongNgoac (open / close
+// bracket), NhoHon (less), LonHon (greater), Bang (equals).
+inline constexpr KeypadKey kKeypad[] = {
+    // The comma key writes the decimal point formulas use.
+    {"phay", ",", ".", 0},          {"Cong", "+", "+", 0},         {"Tru", "-", "-", 0},
+    {"Nhan", "*", "*", 0},          {"Chia", "/", "/", 0},         {"va", "and", "and", 0, true},
+    {"hoac", "or", "or", 0},        {"bxor", "xor", "xor", 0},     {"Neu", "If", "If", 1},
+    {"Thi", "Then", "Then", 1},     {"BangKhong", "Else", "Else", 1}, {"MoNgoac", "(", "(", 1},
+    {"DongNgoac", ")", ")", 1},     {"NhoHon", "<", "<", 1},       {"LonHon", ">", ">", 1},
+    {"Bang", "=", "=", 1},          {"b0", "0", "0", 2},           {"b1", "1", "1", 2},
+    {"b2", "2", "2", 2},            {"b3", "3", "3", 2},           {"b4", "4", "4", 2},
+    {"b5", "5", "5", 2},            {"b6", "6", "6", 2},           {"b7", "7", "7", 2},
+    {"b8", "8", "8", 2},            {"b9", "9", "9", 2},
+};
+
 // What the state and intermediate dialogs share: the name fields, the formula
 // frame with its keypad and function list, the two influence lists.
 class FormulaDialog : public QDialog {
     Q_OBJECT
 public:
-    // The tracked control that last had a mouse-down (codes per dialog); kept
-    // between showings, and not changed by keyboard focus moves.
-    int mytab = 0;
+    // `mytab`: the tracked control that last had a mouse-down (codes per
+    // dialog: the name fields, then the dialog's own fields in their order);
+    // kept between showings, and not changed by keyboard focus moves.
+    static constexpr int kNoField = -1;  // the background, the labels, the frame, the influenced list
+    static constexpr int kElementNameField = 0;
+    static constexpr int kVariableNameField = 1;
+    int mytab = kElementNameField;
 
-    QLineEdit* TenYeuTo = nullptr;
-    QLineEdit* TenBien = nullptr;
-    QLineEdit* STT = nullptr;
+    QLineEdit* TenYeuTo = nullptr;  // "element name"
+    QLineEdit* TenBien = nullptr;  // "variable name"
+    QLineEdit* STT = nullptr;  // "order number"
     QGroupBox* GroupBox1 = nullptr;
     QListWidget* HamSo = nullptr;
-
-    // The keypad.
-    QPushButton *b0 = nullptr, *b1 = nullptr, *b2 = nullptr, *b3 = nullptr, *b4 = nullptr, *b5 = nullptr,
-                *b6 = nullptr, *b7 = nullptr, *b8 = nullptr, *b9 = nullptr;
-    QPushButton *phay = nullptr, *Cong = nullptr, *Tru = nullptr, *Nhan = nullptr, *Chia = nullptr;
-    QPushButton *Neu = nullptr, *Thi = nullptr, *BangKhong = nullptr, *MoNgoac = nullptr, *DongNgoac = nullptr;
-    QPushButton *NhoHon = nullptr, *LonHon = nullptr, *Bang = nullptr, *va = nullptr, *hoac = nullptr,
-                *bxor = nullptr;
 
     // The formula edit and the lists under their common roles.
     QLineEdit* formulaEdit() const { return formula_; }
@@ -84,33 +107,12 @@ public:
         int formulaCode;
     };
 
+    // Whether the formula is the field clicked last: keypad and list insertions go there.
+    bool formulaClickedLast() const { return mytab == formulaCode_; }
+
 public slots:
-    void b0Click();
-    void b1Click();
-    void b2Click();
-    void b3Click();
-    void b4Click();
-    void b5Click();
-    void b6Click();
-    void b7Click();
-    void b8Click();
-    void b9Click();
-    void phayClick();
-    void CongClick();
-    void TruClick();
-    void NhanClick();
-    void ChiaClick();
-    void NeuClick();
-    void ThiClick();
-    void BangKhongClick();
-    void MoNgoacClick();
-    void DongNgoacClick();
-    void NhoHonClick();
-    void LonHonClick();
-    void BangClick();
-    void vaClick();
-    void hoacClick();
-    void bxorClick();
+    // A keypad button (kKeypad): its text goes into the formula.
+    void keypadClick(const KeypadKey& key);
     void HamSoDblClick();
     void HamSoKeyPress();
     void FormActivate();
@@ -139,8 +141,9 @@ protected:
     QPushButton* close_ = nullptr;
 
 private:
-    QPushButton* key(const QString& name, const QString& caption, void (FormulaDialog::*slot)());
+    QPushButton* key(const KeypadKey& k);
     QHash<QObject*, int> tracked_;
+    int formulaCode_;
     // The formula's selection when it lost the focus: an edit loses its
     // selection with the focus, but a keypad click still replaces it.
     std::optional<std::pair<int, int>> savedSelection_;
@@ -152,10 +155,10 @@ class TstateForm : public FormulaDialog {
 public:
     explicit TstateForm(QWidget* parent = nullptr);
 
-    QLineEdit* Giatribandau = nullptr;
-    QLineEdit* Congthuc = nullptr;
-    QListWidget* BiTDboiBox = nullptr;
-    QListWidget* Tacdonglen = nullptr;
+    QLineEdit* Giatribandau = nullptr;  // "initial value"
+    QLineEdit* Congthuc = nullptr;  // "formula" of the change rate
+    QListWidget* BiTDboiBox = nullptr;  // "influenced by"
+    QListWidget* Tacdonglen = nullptr;  // "acts on"
     QPushButton* Ok = nullptr;
 
     void setValues(const ElementDialogValues& v);
@@ -175,9 +178,9 @@ class TVarForm : public FormulaDialog {
 public:
     explicit TVarForm(QWidget* parent = nullptr);
 
-    QLineEdit* CongThuc = nullptr;
-    QListWidget* BiTDBoiBox = nullptr;
-    QListWidget* TacDongLen = nullptr;
+    QLineEdit* CongThuc = nullptr;  // "formula"
+    QListWidget* BiTDBoiBox = nullptr;  // "influenced by"
+    QListWidget* TacDongLen = nullptr;  // "acts on"
     QPushButton* Button1 = nullptr;
 
     void setValues(const ElementDialogValues& v);
@@ -197,11 +200,11 @@ class TConstForm : public QDialog {
 public:
     explicit TConstForm(QWidget* parent = nullptr);
 
-    QLineEdit* TenYeuTo = nullptr;
-    QLineEdit* TenHang = nullptr;
+    QLineEdit* TenYeuTo = nullptr;  // "element name"
+    QLineEdit* TenHang = nullptr;  // "constant name"
     QLineEdit* Value = nullptr;
     QLineEdit* sothutu = nullptr;
-    QListWidget* TacDongLen = nullptr;
+    QListWidget* TacDongLen = nullptr;  // "acts on"
     QPushButton* Button1 = nullptr;
 
     void setValues(const ElementDialogValues& v);

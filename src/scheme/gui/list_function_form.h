@@ -66,7 +66,7 @@ protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
 };
 
-// "Quelta - Chèn cột": how many columns to insert, and after which column.
+// TChenCotForm ("insert columns"), "Quelta - Chèn cột": how many columns to insert, and after which column.
 class TChenCotForm : public QDialog {
     Q_OBJECT
 public:
@@ -82,13 +82,13 @@ public slots:
     void ChenVaoSauCotChange();
 };
 
-// "Quelta-Xoá cột": how many columns to delete, and from which column.
+// TXoaCotForm ("delete columns"), "Quelta-Xoá cột": how many columns to delete, and from which column.
 class TXoaCotForm : public QDialog {
     Q_OBJECT
 public:
     explicit TXoaCotForm(QWidget* parent = nullptr);
-    QSpinBox* SoCotCanXoa = nullptr;
-    QSpinBox* XoaTuCot = nullptr;
+    QSpinBox* SoCotCanXoa = nullptr;  // "number of columns to delete"
+    QSpinBox* XoaTuCot = nullptr;  // "delete from column"
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
     XoaCotValues values() const;
@@ -117,13 +117,13 @@ public:
     // The dialog shows and edits `grid`, which outlives it.
     explicit TListFunctionForm(ValueGrid& grid, QWidget* parent = nullptr);
 
-    QLineEdit* TenYeuTo = nullptr;
-    QLineEdit* TenBien = nullptr;
-    QLineEdit* STT = nullptr;
+    QLineEdit* TenYeuTo = nullptr;  // "element name"
+    QLineEdit* TenBien = nullptr;  // "variable name"
+    QLineEdit* STT = nullptr;  // "order number"
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label8 = nullptr;
     QPushButton* SaoCotBttn = nullptr;
-    QPushButton* XoaBttn = nullptr;
+    QPushButton* XoaBttn = nullptr;  // "delete" columns
     QPushButton* ChenBttn = nullptr;
     QPushButton* undobttn = nullptr;
     QTableView* FValue = nullptr;
@@ -136,7 +136,7 @@ public:
     QCheckBox* TrongKB = nullptr;
     QCheckBox* SauKB = nullptr;
     QSpinBox* FlistLength = nullptr;
-    QListWidget* TacDongLen = nullptr;
+    QListWidget* TacDongLen = nullptr;  // "acts on"
     QPushButton* Button1 = nullptr;
 
     // The column dialogs, single instances kept with this dialog.

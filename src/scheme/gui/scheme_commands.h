@@ -1,8 +1,6 @@
 #pragma once
 // The scheme window's Export and Run buttons: a checked scheme written out as
 // a text model, or run straight into a new table window.
-//
-// The window reaches them through its hooks (scheme_dialog_hooks.cpp).
 #include <QString>
 
 #include "scheme/scheme.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The pictures of the scheme window's tool buttons, drawn rather than loaded
-// so that the program needs no image files.
+// The pictures of the scheme window's tool buttons, SVG files in the
+// program's resources (icons/), named after the buttons.
 #include <QIcon>
 #include <QString>
 

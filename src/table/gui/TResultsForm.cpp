@@ -6,14 +6,15 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "editor/gui/rtf_font.h"
-#include "editor/rtf.h"
+#include "platform/rtf_font.h"
 #include "engine/model_store.h"
 #include "platform/main_window_services.h"
 #include "platform/print_image.h"
 #include "platform/save_file.h"
 #include "stream/file_io.h"
 #include "stream/value_stream.h"
+#include "table/export_formats.h"
+#include "table/gui/results_transfer.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
 
@@ -43,8 +44,15 @@ void endExport(platform::MainWindowServices& main, const ExportResult& r) {
 }  // namespace
 
 QStringList TResultsForm::saveFilters() {
-    return {QStringLiteral("Quelta table (*.tbl)"), QStringLiteral("Rich text (*.rtf)"),
-            QString::fromLatin1(kExcelFilter), QString::fromLatin1(kCsvFilter), QStringLiteral("All files (*.*)")};
+    QStringList filters{QStringLiteral("Quelta table (*.tbl)")};
+    for (const ExportFormat& f : exportFormats()) filters << QString::fromLatin1(f.filter);
+    filters << QStringLiteral("All files (*.*)");
+    return filters;
+}
+
+int TResultsForm::filterIndexOf(const ExportFormat& format) {
+    const QStringList filters = saveFilters();
+    return static_cast<int>(filters.indexOf(QString::fromLatin1(format.filter))) + 1;
 }
 
 TResultsForm::TResultsForm(platform::MainWindowServices& main, QWidget* parent) : ChildWindow(main, parent) {
@@ -110,7 +118,7 @@ void TResultsForm::FormActivate() {
     Toolbarmanagement();
     mainWindow().setSpinValue(1, lastspinv);
     mainWindow().setSpinValue(2, lastspinh);
-    mainWindow().setTableCommandsEnabled(true);
+    mainWindow().setMenuCommandsEnabled(kind(), true);
     mainWindow().setStatusText(kSizePanel1, QStringLiteral("Row count: %1").arg(data_.rows));
     mainWindow().setStatusText(kSizePanel2, QStringLiteral("Column count: %1").arg(data_.cols));
 }
@@ -118,7 +126,7 @@ void TResultsForm::FormActivate() {
 void TResultsForm::FormDeactivate() {
     mainWindow().setStatusText(kSizePanel1, QString());
     mainWindow().setStatusText(kSizePanel2, QString());
-    mainWindow().setTableCommandsEnabled(false);
+    mainWindow().setMenuCommandsEnabled(kind(), false);
 }
 
 bool TResultsForm::FormCloseQuery() { return mainWindow().Ready() && CheckSaveFile(); }
@@ -130,7 +138,7 @@ void TResultsForm::FormClose() {
     mainWindow().buttonvisible(QString());
     mainWindow().setStatusText(kSizePanel1, QString());
     mainWindow().setStatusText(kSizePanel2, QString());
-    mainWindow().setTableCommandsEnabled(false);
+    mainWindow().setMenuCommandsEnabled(kind(), false);
     if (mainWindow().frame()) mainWindow().frame()->update();
 }
 
@@ -290,50 +298,36 @@ void TResultsForm::copyall() {
     mainWindow().progress();
 }
 
-std::optional<QString> TResultsForm::askExportName(const char* extension, int filterIndex, const char* title) {
-    const std::string ext = extension;
+std::optional<QString> TResultsForm::askExportName(const ExportFormat& format) {
+    const std::string ext = format.extension;
     platform::FileDialogRequest request;
-    request.title = QString::fromLatin1(title);
+    request.title = QString::fromLatin1(format.title);
     request.fileName = QString::fromStdString(withExtension(PathName.toStdString(), ext));
     request.filters = saveFilters();
-    request.filterIndex = filterIndex;
+    request.filterIndex = filterIndexOf(format);
     const auto choice = mainWindow().askSaveFileName(request);
     if (!choice) return std::nullopt;
     return QString::fromStdString(withExtension(choice->path.toStdString(), ext));
 }
 
-void TResultsForm::exporttotextfile() {
-    const auto name = askExportName(kRichTextExtension, 2, kRichTextTitle);
+// Every export asks before it replaces a file: a workbook replaced unasked was lost.
+void TResultsForm::exportAs(const ExportFormat& format) {
+    const auto name = askExportName(format);
     if (!name) return;
     if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
-    busyStart(QString::fromLatin1(kRichTextStatus));
-    const editor::RtfFont font = editor::rtfFontOf(StringGrid1->font(), StringGrid1->textColor());
-    const RichTextWriter writer{[&font] { return editor::rtfBegin(font); }, editor::rtfLine, editor::rtfEnd};
-    const ExportResult r = saveRichText(tableAsShown(), name->toStdString(), writer, rowPump());
+    busyStart(QString::fromLatin1(format.status));
+    const ExportContext context{mainWindow().numberFormat(),
+                                platform::rtfFontOf(StringGrid1->font(), StringGrid1->textColor())};
+    const ExportResult r = format.write(tableAsShown(), name->toStdString(), context, rowPump());
     endExport(mainWindow(), r);
     busyEnd();
 }
 
-void TResultsForm::exporttoexel() {
-    // Asked as the other exports ask: a workbook replaced unasked was lost.
-    const auto name = askExportName(kExcelExtension, 3, kExcelTitle);
-    if (!name) return;
-    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
-    busyStart(QString::fromLatin1(kExcelStatus));
-    const ExportResult r = gridtoexcel(tableAsShown(), name->toStdString(), mainWindow().numberFormat(), rowPump());
-    endExport(mainWindow(), r);
-    busyEnd();
-}
+void TResultsForm::exporttotextfile() { exportAs(*exportFormatFor(".rtf")); }
 
-void TResultsForm::exporttocsv() {
-    const auto name = askExportName(kCsvExtension, 4, kCsvTitle);
-    if (!name) return;
-    if (QFileInfo::exists(*name) && !mainWindow().confirmOverwrite(*name)) return;
-    busyStart(QString::fromLatin1(kCsvStatus));
-    const ExportResult r = saveCsv(tableAsShown(), name->toStdString(), rowPump());
-    endExport(mainWindow(), r);
-    busyEnd();
-}
+void TResultsForm::exporttoexel() { exportAs(*exportFormatFor(".xlsx")); }
+
+void TResultsForm::exporttocsv() { exportAs(*exportFormatFor(".csv")); }
 
 void TResultsForm::applyFont(const QFont& font) {
     StringGrid1->setFont(font);
@@ -352,13 +346,48 @@ void TResultsForm::spinChanged(int spin, int value) {
     }
 }
 
-}  // namespace quelta::table
+namespace {
 
-void quelta_register_table_window() {
-    using namespace quelta;
-    platform::ChildWindowRegistry::instance().add(
-        {QStringLiteral("table"),
-         {QStringLiteral(".tbl")},
-         {QStringLiteral(".tbl")},
-         [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new table::TResultsForm(main); }});
+// A Table menu command on the active table window.
+platform::KindCommand tableCommand(const char* objectName, const char* caption,
+                                   std::function<void(TResultsForm&)> operation, bool checkReady = true) {
+    platform::KindCommand c;
+    c.menu = QStringLiteral("Table");
+    c.objectName = QLatin1String(objectName);
+    c.caption = QLatin1String(caption);
+    c.onActive = [operation](platform::ChildWindow& w) {
+        if (auto* t = qobject_cast<TResultsForm*>(&w)) operation(*t);
+    };
+    c.checkReady = checkReady;
+    c.enabled = platform::CommandEnabled::WhileActive;
+    return c;
 }
+
+}  // namespace
+
+platform::ChildWindowKind tableWindowKind() {
+    platform::ChildWindowKind k;
+    k.kind = QLatin1String(TResultsForm::kKind);
+    k.create = [](platform::MainWindowServices& main) -> platform::ChildWindow* { return new TResultsForm(main); };
+    k.openExtensions = k.commandLineExtensions = {QStringLiteral(".tbl")};
+    k.filters = {{platform::kTypeTable, QStringLiteral("Quelta table (*.tbl)")},
+                 {platform::kTypeExcel, QString::fromLatin1(exportFormatFor(".xlsx")->filter)}};
+    k.menu = QStringLiteral("Table");
+    k.createName = QStringLiteral("newtablewindow");
+    k.createOpenName = QStringLiteral("newopentablewindow");
+    k.openFileType = platform::kTypeTable;
+    k.closeOnOpenError = true;
+    k.activateAfterOpen = true;
+    k.afterCreate = [](platform::ChildWindow& w) {
+        if (auto* t = qobject_cast<TResultsForm*>(&w)) t->numberCells();
+    };
+    for (const ExportFormat& f : exportFormats())
+        k.commands.push_back(tableCommand(f.menuName, f.menuCaption, [&f](TResultsForm& t) { t.exportAs(f); }));
+    // Copy All does not ask whether the program is busy.
+    // saotoanbo: "copy all".
+    k.commands.push_back(tableCommand("saotoanbo", "Copy All to Clipboard", &TResultsForm::copyall, false));
+    k.takeRunResults = &storedata;
+    return k;
+}
+
+}  // namespace quelta::table

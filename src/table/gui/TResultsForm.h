@@ -16,6 +16,8 @@ class QPlainTextEdit;
 
 namespace quelta::table {
 
+struct ExportFormat;
+
 class TResultsForm : public platform::ChildWindow {
     Q_OBJECT
 public:
@@ -23,10 +25,12 @@ public:
     ~TResultsForm() override;
 
     static inline const QString kNoname = QStringLiteral("Noname");
-    // SaveDialog1: table, rich text, workbook, CSV, all files (indexes from 1).
+    // SaveDialog1: the table, each export format, all files (indexes from 1).
     static QStringList saveFilters();
+    static int filterIndexOf(const ExportFormat& format);
 
-    QString kind() const override { return QStringLiteral("table"); }
+    static constexpr char kKind[] = "table";
+    QString kind() const override { return QLatin1String(kKind); }
 
     // Controls and fields.
     ResultsGrid* StringGrid1 = nullptr;
@@ -70,6 +74,8 @@ public:
     void exporttotextfile();
     void exporttoexel();
     void exporttocsv();  // Table > Save in CSV Format
+    // The export in `format`: asks for the file, then writes the cells as shown.
+    void exportAs(const ExportFormat& format);
 
     // Child window.
     void FormCreate() override;
@@ -79,17 +85,13 @@ public:
     void FormClose() override;
     void openFile(const QString& path) override { Open(path); }
     void reopen(const QString& path) override;
-    int openFilterIndex() const override { return 3; }
+    int openFilterIndex() const override { return platform::kTypeTable; }
     QString filePath() const override { return PathName == kNoname ? QString() : PathName; }
     bool checkSaveFile() override { return CheckSaveFile(); }
     void saveFile() override { Save(); }
     void saveFileAs() override { SaveAs(); }
     void printWindow() override { printform(); }
     void copyToClipboard() override { copy(); }
-    void exportToText() override { exporttotextfile(); }
-    void exportToExcel() override { exporttoexel(); }
-    void copyAll() override { copyall(); }
-    void exportToCsv() override { exporttocsv(); }
     void applyFont(const QFont& font) override;
     void applyColor(const QColor& color) override;
     void spinChanged(int spin, int value) override;
@@ -99,9 +101,9 @@ private:
     void busyEnd();
     bool writeTableFile(const QString& path);
     void setCaptionFor(const QString& path);
-    // The export's save dialog: PathName with `extension`, and the chosen name
-    // with `extension` in place of its own; nothing when cancelled.
-    std::optional<QString> askExportName(const char* extension, int filterIndex, const char* title);
+    // The export's save dialog: PathName with the format's extension, and the
+    // chosen name with it in place of its own; nothing when cancelled.
+    std::optional<QString> askExportName(const ExportFormat& format);
     // The cells as shown: the columns in the order the user has moved them into.
     TableView tableAsShown() const;
     std::function<void()> rowPump();
@@ -109,5 +111,9 @@ private:
 
     TableData data_;
 };
+
+// The table window kind: .tbl files, the Table menu with its exports, and the
+// results of every run (storedata).
+platform::ChildWindowKind tableWindowKind();
 
 }  // namespace quelta::table

@@ -42,6 +42,24 @@ TEST_F(ShellTest, ImportedModelOpensAsTextWithItsReport) {
     EXPECT_EQ(w->store_.arithmetic, engine::Arithmetic::Double);
 }
 
+// Once translated, the model's window is a text window: File > Open of a text
+// model while it is active reads the file into it, as into any text window.
+TEST_F(ShellTest, ImportedModelWindowOpensATextModelAsATextWindowDoes) {
+    ui.openAnswers.push_back(platform::FileChoice{QStringLiteral(TEST_MODELS_DIR "/samples/teacup/teacup.xmile"), 12});
+    w->openbuttonclick();
+    auto* imported = qobject_cast<editor::TEditForm*>(w->activechild());
+    ASSERT_NE(imported, nullptr);
+    const QString model = writeModel(QStringLiteral("small.ptm"), test::smallModel());
+    ui.openAnswers.push_back(platform::FileChoice{model, 8});
+    ui.dialogAnswers.push_back(platform::ScriptedPlatform::click(QStringLiteral("No")));  // "Save File?"
+    w->openbuttonclick();
+    EXPECT_EQ(w->childWindows().size(), 2);  // no second report
+    EXPECT_EQ(w->activechild(), imported);
+    EXPECT_EQ(imported->PathName, model);
+    EXPECT_TRUE(textOf(imported).startsWith(QStringLiteral("[*]STARTTIME=0")));
+    EXPECT_TRUE(ui.messages.empty()) << test::joined(ui.messages);
+}
+
 TEST_F(ShellTest, RefusedModelShowsItsReportAndTheRefusal) {
     const QString model = path("arrays.mdl");
     QFile f(model);
@@ -74,7 +92,12 @@ TEST_F(ShellTest, OpenAsSchemeLaysTheModelOutFromItsView) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("teacup.vec")));
     int states = 0;
-    for (const auto& e : window->scheme.Elements) states += e.kind() == scheme::ElementKind::State;
+    for (const auto& e : window->scheme.Elements) {
+        if (e.kind() != scheme::ElementKind::State) continue;
+        ++states;
+        EXPECT_EQ(e.Name, "Teacup Temperature");  // the caption the source writes, the variable the model's
+        EXPECT_EQ(e.VarName, "teacup_temperature");
+    }
     EXPECT_EQ(states, 1);
     EXPECT_FALSE(window->scheme.Conections.empty());
     window->scheme.completenessCheck();
