@@ -1,5 +1,6 @@
 // Helpers of bench/run_models.sh:
 //   bench_models write DIR                  the three generated models as text model files
+//   bench_models generated S I STEPS FILE   one generated model of S states and I intermediates
 //   bench_models memory MODEL [EVALUATOR [ARITHMETIC]]
 //                                           read and run one, report its memory against its value arrays
 //   bench_models allocations                allocations of a read and run at two run lengths
@@ -53,6 +54,13 @@ int write(const std::string& dir) {
     return 0;
 }
 
+int writeGenerated(int states, int intermediates, int steps, const std::string& path) {
+    if (states < 1 || intermediates < 1 || steps < 1) return 2;
+    std::ofstream out(path);
+    for (const auto& line : quelta::bench::generatedModel(states, intermediates, steps).lines) out << line << '\n';
+    return out ? 0 : 1;
+}
+
 int memory(const std::string& path, const std::string& evaluator, const std::string& arithmetic) {
     const auto lines = readLines(path);
     const long before = peakKiB();
@@ -102,9 +110,12 @@ int allocations() {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && argc == 3) return write(argv[2]);
+    if (command == "generated" && argc == 6)
+        return writeGenerated(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     if (command == "memory" && argc >= 3 && argc <= 5)
         return memory(argv[2], argc >= 4 ? argv[3] : "compiled", argc == 5 ? argv[4] : "four-decimal");
     if (command == "allocations" && argc == 2) return allocations();
-    std::cerr << "usage: bench_models write DIR | memory MODEL [literal|compiled [four-decimal|double]] | allocations\n";
+    std::cerr << "usage: bench_models write DIR | generated STATES INTERMEDIATES STEPS FILE"
+                 " | memory MODEL [literal|compiled [four-decimal|double]] | allocations\n";
     return 2;
 }

@@ -120,20 +120,26 @@ std::vector<double> sampleValues(const MultiRunSettings& settings, std::uint64_t
     return values;
 }
 
-MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& settings,
-                           const MultiRunProgress& progress) {
-    MultiRunResult result;
-    result.requestedRuns = settings.runs;
+namespace {
+
+// What every piece of one analysis shares, or why there is no analysis.
+struct Plan {
+    std::string refusal;
+    std::vector<engine::Engine::StartValue> starts;
+    std::vector<std::string> varied;
+    std::size_t E = 0, S = 0, cells = 0;
+    bool exact = true;
+};
+
+Plan makePlan(const ModelStore& model, const MultiRunSettings& settings) {
+    Plan plan;
     auto refuse = [&](std::string message) {
-        result.end = MultiRunEnd::Refused;
-        result.message = std::move(message);
-        return result;
+        plan.refusal = std::move(message);
+        return plan;
     };
     if (!holdsModel(model)) return refuse(kNoModelToAnalyse);
     if (settings.runs == 0) return refuse("The number of runs must be at least 1.");
     if (settings.elements.empty()) return refuse("Choose at least one element to record.");
-
-    std::vector<engine::Engine::StartValue> starts;
     for (const Variation& v : settings.vary) {
         engine::Engine::StartValue start;
         bool found = false;
@@ -142,64 +148,85 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
         for (std::size_t k = 1; k < model.statename.size() && !found; ++k)
             if (model.statename[k] == v.name) start = {true, static_cast<std::uint32_t>(k), 0}, found = true;
         if (!found) return refuse("'" + v.name + "' is neither a constant nor a state element of the model.");
-        starts.push_back(start);
-        result.varied.push_back(v.name);
+        plan.starts.push_back(start);
+        plan.varied.push_back(v.name);
     }
     for (const std::string& name : settings.elements)
         if (!findColumn(model, name)) return refuse("'" + name + "' is no element of the model.");
+    plan.E = settings.elements.size();
+    plan.S = static_cast<std::size_t>(model.ntime) + 1;
+    plan.cells = plan.E * plan.S;
+    plan.exact = static_cast<double>(settings.runs) * static_cast<double>(plan.cells) <=
+                 static_cast<double>(settings.exactLimit);
+    return plan;
+}
 
+}  // namespace
+
+std::uint64_t MultiRunPiece::completedRuns() const {
+    std::uint64_t n = 0;
+    for (const std::uint8_t c : completed) n += c;
+    return n;
+}
+
+MultiRunPiece runMultiRunPiece(const ModelStore& model, const MultiRunSettings& settings, std::uint64_t first,
+                               std::uint64_t count, const MultiRunProgress& progress) {
+    MultiRunPiece piece;
+    piece.first = first;
+    const Plan plan = makePlan(model, settings);
     const std::uint64_t N = settings.runs;
-    const std::size_t E = settings.elements.size();
-    const std::size_t S = static_cast<std::size_t>(model.ntime) + 1;
-    const std::size_t cells = E * S;
-    result.exact = static_cast<double>(N) * static_cast<double>(cells) <= static_cast<double>(settings.exactLimit);
-    const bool exact = result.exact;
-    unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, N));
-    const std::uint64_t K = std::min(settings.keepRuns, N);
+    if (plan.refusal.empty() && (first > N || count > N - first))
+        piece.message = "Runs " + std::to_string(first) + " to " + std::to_string(first + count - 1) +
+                        " are not runs of an analysis of " + std::to_string(N) + " runs.";
+    if (!plan.refusal.empty() || !piece.message.empty()) {
+        piece.end = MultiRunEnd::Refused;
+        if (piece.message.empty()) piece.message = plan.refusal;
+        return piece;
+    }
+    piece.count = count;
+    piece.exact = plan.exact;
+    piece.cells = plan.cells;
+    piece.completed.assign(count, 0);
+    const std::size_t E = plan.E, S = plan.S, cells = plan.cells;
+    const bool exact = plan.exact;
+    if (!exact) {
+        piece.sketches.assign(cells, QuantileSketch{});
+        piece.sums.assign(cells, ExactSum{});
+        piece.lo.assign(cells, INFINITY);
+        piece.hi.assign(cells, -INFINITY);
+    }
+    if (count == 0) return piece;
 
-    // Shared by the workers.
+    unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, count));
+    // The piece's runs below keepRuns.
+    const std::uint64_t K = std::min(settings.keepRuns, N);
+    const std::uint64_t keptHere = K > first ? std::min(K - first, count) : 0;
+
+    // Shared by the workers; i counts the piece's runs from 0.
     std::atomic<std::uint64_t> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::mutex m;
     std::condition_variable changed;
     unsigned finishedWorkers = 0;
-    std::optional<engine::EngineError> failure;
-    std::uint64_t failedRun = 0;
-    std::vector<double> failedValues;
 
-    // Exact: every value, cell by cell, in run order; and which runs finished.
-    // Runs are taken in blocks of eight, and each cell's row is a whole number
-    // of cache lines long: two threads never write into one line of it.
+    // Exact: every value, cell by cell, in run order. Runs are taken in blocks
+    // of eight, and each cell's row is a whole number of cache lines long: two
+    // threads never write into one line of it.
     const std::uint64_t block = exact ? 8 : 1;
-    const std::uint64_t stride = (N + 7) / 8 * 8;
-    std::vector<double> storage;
-    double* matrix = nullptr;
-    std::vector<std::uint8_t> completed;
     if (exact) {
-        storage.assign(cells * stride + 8, 0.0);
-        const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-        matrix = storage.data() + (64 - address % 64) % 64 / sizeof(double);
-        completed.assign(N, 0);
+        piece.stride = (count + 7) / 8 * 8;
+        piece.values.assign(cells * piece.stride, 0.0);
     }
-    // Sketches: per worker sketches and extremes; the sums of the mean folded
-    // in run order through a window of slots.
-    const std::uint64_t W = exact ? 0 : 4u * threads;
+    double* matrix = piece.values.data();
+    const std::uint64_t stride = piece.stride;
+    // Sketches: per worker sketches, exact sums and extremes, merged at the end.
     std::vector<std::vector<QuantileSketch>> sketches(exact ? 0 : threads);
+    std::vector<std::vector<ExactSum>> sums(exact ? 0 : threads);
     std::vector<std::vector<double>> lows(exact ? 0 : threads), highs(exact ? 0 : threads);
-    std::vector<double> slots(exact ? 0 : W * cells), sums(exact ? 0 : cells, 0.0);
-    std::vector<std::int64_t> slotRun(W, -1);
-    std::uint64_t folded = 0;
-    std::uint64_t sketchRuns = 0;
-    auto foldSlot = [&](std::size_t slot) {  // under m
-        const double* v = &slots[slot * cells];
-        for (std::size_t c = 0; c < cells; ++c) sums[c] += v[c];
-        slotRun[slot] = -1;
-        ++sketchRuns;
-    };
 
-    std::vector<KeptRun> kept(K);
-    std::vector<std::uint8_t> keptDone(K, 0);
+    std::vector<KeptRun> kept(keptHere);
+    std::vector<std::uint8_t> keptDone(keptHere, 0);
 
     auto worker = [&](unsigned id) {
         try {
@@ -212,23 +239,20 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
             for (const std::string& name : settings.elements) columns.push_back(*findColumn(store, name));
             if (!exact) {
                 sketches[id].assign(cells, QuantileSketch{});
+                sums[id].assign(cells, ExactSum{});
                 lows[id].assign(cells, INFINITY);
                 highs[id].assign(cells, -INFINITY);
             }
             std::vector<double> values(cells);
-            std::vector<engine::Engine::StartValue> runStarts = starts;
-            std::uint64_t r = 0, blockEnd = 0;
+            std::vector<engine::Engine::StartValue> runStarts = plan.starts;
+            std::uint64_t i = 0, blockEnd = 0;
             while (!stop) {
-                if (r == blockEnd) {
-                    r = next.fetch_add(block);
-                    blockEnd = std::min(r + block, N);
+                if (i == blockEnd) {
+                    i = next.fetch_add(block);
+                    blockEnd = std::min(i + block, count);
                 }
-                if (r >= N) break;
-                if (!exact) {
-                    std::unique_lock lock(m);
-                    changed.wait(lock, [&] { return r < folded + W || stop; });
-                    if (stop) break;
-                }
+                if (i >= count) break;
+                const std::uint64_t r = first + i;
                 const std::vector<double> sample = sampleValues(settings, r);
                 for (std::size_t j = 0; j < sample.size(); ++j) runStarts[j].value = sample[j];
                 eng.setStartValues(runStarts);
@@ -237,10 +261,10 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
                 eng.tinhtoanmohinh();
                 if (store.exitRUN) {
                     std::lock_guard lock(m);
-                    if (!failure || r < failedRun) {
-                        failure = host.error ? *host.error : engine::EngineError{engine::kExpressionError, {}};
-                        failedRun = r;
-                        failedValues = sample;
+                    if (!piece.failure || r < piece.failedRun) {
+                        piece.failure = host.error ? *host.error : engine::EngineError{engine::kExpressionError, {}};
+                        piece.failedRun = r;
+                        piece.failedValues = sample;
                     }
                     stop = true;
                     changed.notify_all();
@@ -248,47 +272,41 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
                 }
                 for (std::size_t e = 0; e < E; ++e)
                     for (std::size_t s = 0; s < S; ++s) values[e * S + s] = columns[e].values[s & columns[e].mask];
-                if (r < K) {
-                    KeptRun& k = kept[r];
+                if (i < keptHere) {
+                    KeptRun& k = kept[i];
                     k.index = r;
                     k.values = sample;
                     k.series.assign(E, {});
                     for (std::size_t e = 0; e < E; ++e)
                         k.series[e].assign(values.begin() + static_cast<std::ptrdiff_t>(e * S),
                                            values.begin() + static_cast<std::ptrdiff_t>((e + 1) * S));
-                    keptDone[r] = 1;
+                    keptDone[i] = 1;
                 }
                 if (exact) {
-                    for (std::size_t c = 0; c < cells; ++c) matrix[c * stride + r] = values[c];
-                    completed[r] = 1;
+                    for (std::size_t c = 0; c < cells; ++c) matrix[c * stride + i] = values[c];
                 } else {
                     auto& sketch = sketches[id];
+                    auto& sum = sums[id];
                     auto& lo = lows[id];
                     auto& hi = highs[id];
                     for (std::size_t c = 0; c < cells; ++c) {
                         sketch[c].add(values[c]);
+                        sum[c].add(values[c]);
                         lo[c] = std::min(lo[c], values[c]);
                         hi[c] = std::max(hi[c], values[c]);
                     }
-                    std::lock_guard lock(m);
-                    const std::size_t slot = static_cast<std::size_t>(r % W);
-                    std::copy(values.begin(), values.end(), slots.begin() + static_cast<std::ptrdiff_t>(slot * cells));
-                    slotRun[slot] = static_cast<std::int64_t>(r);
-                    while (slotRun[folded % W] == static_cast<std::int64_t>(folded)) {
-                        foldSlot(static_cast<std::size_t>(folded % W));
-                        ++folded;
-                    }
-                    changed.notify_all();
                 }
+                piece.completed[i] = 1;
                 ++done;
-                ++r;
+                ++i;
             }
         } catch (const std::exception& ex) {
             std::lock_guard lock(m);
-            if (!failure) {
+            if (!piece.failure) {
                 engine::ErrorLocation where;
                 where.note = ex.what();
-                failure = engine::EngineError{engine::kModelFileError, where};
+                piece.failure = engine::EngineError{engine::kModelFileError, where};
+                piece.failedRun = first;
             }
             stop = true;
         }
@@ -298,7 +316,7 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
     };
 
     std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker, i);
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker, t);
     bool cancelled = false;
     {
         std::unique_lock lock(m);
@@ -309,7 +327,7 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
             due = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
             if (progress && finishedWorkers < threads && !stop) {
                 lock.unlock();
-                const bool goOn = progress(done.load(), N);
+                const bool goOn = progress(done.load(), count);
                 lock.lock();
                 if (!goOn) {
                     cancelled = true;
@@ -321,71 +339,201 @@ MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& sett
     }
     for (auto& t : pool) t.join();
 
-    result.time.resize(S);
-    for (std::size_t s = 0; s < S; ++s)
-        result.time[s] = s == 0 ? model.starttime : static_cast<double>(s) * model.timestep + model.starttime;
-    result.elements.resize(E);
-    for (std::size_t e = 0; e < E; ++e) {
-        result.elements[e].name = settings.elements[e];
+    // Counts, exact sums and extremes merge the same in any order.
+    for (unsigned w = 0; w < sketches.size(); ++w) {
+        if (sketches[w].empty()) continue;
+        for (std::size_t c = 0; c < cells; ++c) {
+            piece.sketches[c].merge(sketches[w][c]);
+            piece.sums[c].merge(sums[w][c]);
+            piece.lo[c] = std::min(piece.lo[c], lows[w][c]);
+            piece.hi[c] = std::max(piece.hi[c], highs[w][c]);
+        }
+    }
+    for (std::uint64_t i = 0; i < keptHere; ++i)
+        if (keptDone[i]) piece.kept.push_back(std::move(kept[i]));
+    if (piece.failure)
+        piece.end = MultiRunEnd::Failed;
+    else if (cancelled)
+        piece.end = MultiRunEnd::Cancelled;
+    return piece;
+}
+
+struct MultiRunMerge::State {
+    Plan plan;
+    std::uint64_t runs = 0;
+    std::vector<std::string> elements;
+    std::vector<double> time;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [first, end) of the pieces added
+    std::uint64_t completed = 0;
+    // Exact: the pieces themselves. Otherwise their statistics merged as they come.
+    std::vector<MultiRunPiece> pieces;
+    std::vector<QuantileSketch> sketches;
+    std::vector<ExactSum> sums;
+    std::vector<double> lo, hi;
+    std::vector<KeptRun> kept;
+    bool cancelled = false;
+    std::optional<engine::EngineError> failure;
+    std::uint64_t failedRun = 0;
+    std::vector<double> failedValues;
+};
+
+MultiRunMerge::MultiRunMerge(const ModelStore& model, const MultiRunSettings& settings)
+    : s_(std::make_unique<State>()) {
+    State& st = *s_;
+    st.plan = makePlan(model, settings);
+    st.runs = settings.runs;
+    st.elements = settings.elements;
+    if (!st.plan.refusal.empty()) return;
+    st.time.resize(st.plan.S);
+    for (std::size_t s = 0; s < st.plan.S; ++s)
+        st.time[s] = s == 0 ? model.starttime : static_cast<double>(s) * model.timestep + model.starttime;
+    if (!st.plan.exact) {
+        st.sketches.assign(st.plan.cells, QuantileSketch{});
+        st.sums.assign(st.plan.cells, ExactSum{});
+        st.lo.assign(st.plan.cells, INFINITY);
+        st.hi.assign(st.plan.cells, -INFINITY);
+    }
+}
+
+MultiRunMerge::~MultiRunMerge() = default;
+MultiRunMerge::MultiRunMerge(MultiRunMerge&&) noexcept = default;
+MultiRunMerge& MultiRunMerge::operator=(MultiRunMerge&&) noexcept = default;
+
+const std::string& MultiRunMerge::refusal() const { return s_->plan.refusal; }
+
+std::uint64_t MultiRunMerge::addedRuns() const {
+    std::uint64_t n = 0;
+    for (const auto& [from, to] : s_->ranges) n += to - from;
+    return n;
+}
+
+std::string MultiRunMerge::add(MultiRunPiece piece) {
+    State& st = *s_;
+    if (!st.plan.refusal.empty()) return st.plan.refusal;
+    if (piece.end == MultiRunEnd::Refused) return piece.message;
+    const std::uint64_t cells = st.plan.cells;
+    const std::uint64_t done = piece.completedRuns();
+    bool fits = piece.exact == st.plan.exact && piece.cells == cells && piece.first <= st.runs &&
+                piece.count <= st.runs - piece.first && piece.completed.size() == piece.count;
+    if (fits && piece.exact)
+        fits = piece.stride >= piece.count && piece.values.size() == (piece.count ? cells * piece.stride : 0);
+    if (fits && !piece.exact) {
+        fits = piece.sketches.size() == cells && piece.sums.size() == cells && piece.lo.size() == cells &&
+               piece.hi.size() == cells;
+        for (std::size_t c = 0; fits && c < cells; ++c) fits = piece.sketches[c].count() == done;
+    }
+    if (!fits) return "The piece is not one of this analysis.";
+    const std::uint64_t end = piece.first + piece.count;
+    for (const auto& [from, to] : st.ranges)
+        if (piece.first < to && from < end) return "The piece repeats runs already merged.";
+    st.ranges.emplace_back(piece.first, end);
+    st.completed += done;
+    for (KeptRun& k : piece.kept) st.kept.push_back(std::move(k));
+    piece.kept.clear();
+    if (piece.failure && (!st.failure || piece.failedRun < st.failedRun)) {
+        st.failure = piece.failure;
+        st.failedRun = piece.failedRun;
+        st.failedValues = piece.failedValues;
+    }
+    st.cancelled = st.cancelled || piece.end == MultiRunEnd::Cancelled;
+    if (piece.exact) {
+        if (piece.count > 0) st.pieces.push_back(std::move(piece));
+        return {};
+    }
+    for (std::size_t c = 0; c < cells; ++c) {
+        st.sketches[c].merge(piece.sketches[c]);
+        st.sums[c].merge(piece.sums[c]);
+        st.lo[c] = std::min(st.lo[c], piece.lo[c]);
+        st.hi[c] = std::max(st.hi[c], piece.hi[c]);
+    }
+    return {};
+}
+
+MultiRunResult MultiRunMerge::result() const& {
+    MultiRunResult result = resultWithoutKept();
+    result.kept = s_->kept;
+    std::sort(result.kept.begin(), result.kept.end(), [](const KeptRun& a, const KeptRun& b) { return a.index < b.index; });
+    return result;
+}
+
+MultiRunResult MultiRunMerge::result() && {
+    MultiRunResult result = resultWithoutKept();
+    result.kept = std::move(s_->kept);
+    std::sort(result.kept.begin(), result.kept.end(), [](const KeptRun& a, const KeptRun& b) { return a.index < b.index; });
+    return result;
+}
+
+MultiRunResult MultiRunMerge::resultWithoutKept() const {
+    const State& st = *s_;
+    MultiRunResult result;
+    result.requestedRuns = st.runs;
+    if (!st.plan.refusal.empty()) {
+        result.end = MultiRunEnd::Refused;
+        result.message = st.plan.refusal;
+        return result;
+    }
+    const std::size_t S = st.plan.S, cells = st.plan.cells;
+    result.exact = st.plan.exact;
+    result.varied = st.plan.varied;
+    result.time = st.time;
+    result.completedRuns = st.completed;
+    result.elements.resize(st.plan.E);
+    for (std::size_t e = 0; e < st.plan.E; ++e) {
+        result.elements[e].name = st.elements[e];
         result.elements[e].steps.assign(S, StepStatistics{});
     }
 
-    if (exact) {
+    if (st.plan.exact) {
+        std::vector<const MultiRunPiece*> order;
+        for (const MultiRunPiece& p : st.pieces) order.push_back(&p);
+        std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
         std::vector<double> v;
-        v.reserve(N);
-        for (std::uint64_t r = 0; r < N; ++r) result.completedRuns += completed[r];
-        for (std::size_t c = 0; c < cells && result.completedRuns > 0; ++c) {
+        v.reserve(st.completed);
+        for (std::size_t c = 0; c < cells && st.completed > 0; ++c) {
             v.clear();
-            double sum = 0;
-            for (std::uint64_t r = 0; r < N; ++r)
-                if (completed[r]) {
-                    v.push_back(matrix[c * stride + r]);
-                    sum += v.back();
-                }
+            ExactSum sum;
+            for (const MultiRunPiece* p : order) {
+                const double* row = p->values.data() + c * p->stride;
+                for (std::uint64_t i = 0; i < p->count; ++i)
+                    if (p->completed[i]) {
+                        v.push_back(row[i]);
+                        sum.add(row[i]);
+                    }
+            }
             std::sort(v.begin(), v.end());
-            StepStatistics& st = result.elements[c / S].steps[c % S];
-            st.mean = sum / static_cast<double>(v.size());
-            st.min = v.front();
-            st.max = v.back();
-            for (std::size_t i = 0; i < kPercentiles.size(); ++i) st.percentile[i] = percentileOfSorted(v, kPercentiles[i]);
+            StepStatistics& stat = result.elements[c / S].steps[c % S];
+            stat.mean = sum.value() / static_cast<double>(v.size());
+            stat.min = v.front();
+            stat.max = v.back();
+            for (std::size_t i = 0; i < kPercentiles.size(); ++i)
+                stat.percentile[i] = percentileOfSorted(v, kPercentiles[i]);
         }
     } else {
-        // Runs that finished after a gap (a cancel or a failure stopped an
-        // earlier one) join the sums in the order of their numbers.
-        std::vector<std::pair<std::int64_t, std::size_t>> rest;
-        for (std::size_t slot = 0; slot < slotRun.size(); ++slot)
-            if (slotRun[slot] >= 0) rest.emplace_back(slotRun[slot], slot);
-        std::sort(rest.begin(), rest.end());
-        for (const auto& [run, slot] : rest) foldSlot(slot);
-        result.completedRuns = sketchRuns;
-        for (std::size_t c = 0; c < cells && result.completedRuns > 0; ++c) {
-            QuantileSketch all;
-            double lo = INFINITY, hi = -INFINITY;
-            for (unsigned w = 0; w < threads; ++w) {
-                if (sketches[w].empty()) continue;
-                all.merge(sketches[w][c]);
-                lo = std::min(lo, lows[w][c]);
-                hi = std::max(hi, highs[w][c]);
-            }
-            StepStatistics& st = result.elements[c / S].steps[c % S];
-            st.mean = sums[c] / static_cast<double>(result.completedRuns);
-            st.min = lo;
-            st.max = hi;
-            for (std::size_t i = 0; i < kPercentiles.size(); ++i) st.percentile[i] = all.percentile(kPercentiles[i], lo, hi);
+        for (std::size_t c = 0; c < cells && st.completed > 0; ++c) {
+            StepStatistics& stat = result.elements[c / S].steps[c % S];
+            stat.mean = st.sums[c].value() / static_cast<double>(st.completed);
+            stat.min = st.lo[c];
+            stat.max = st.hi[c];
+            for (std::size_t i = 0; i < kPercentiles.size(); ++i)
+                stat.percentile[i] = st.sketches[c].percentile(kPercentiles[i], st.lo[c], st.hi[c]);
         }
     }
-    for (std::uint64_t r = 0; r < K; ++r)
-        if (keptDone[r]) result.kept.push_back(std::move(kept[r]));
-
-    if (failure) {
+    if (st.failure) {
         result.end = MultiRunEnd::Failed;
-        result.failure = failure;
-        result.failedRun = failedRun;
-        result.failedValues = failedValues;
-    } else if (cancelled) {
+        result.failure = st.failure;
+        result.failedRun = st.failedRun;
+        result.failedValues = st.failedValues;
+    } else if (st.cancelled) {
         result.end = MultiRunEnd::Cancelled;
     }
     return result;
+}
+
+MultiRunResult runMultiRun(const ModelStore& model, const MultiRunSettings& settings,
+                           const MultiRunProgress& progress) {
+    MultiRunMerge merge(model, settings);
+    if (merge.refusal().empty()) merge.add(runMultiRunPiece(model, settings, 0, settings.runs, progress));
+    return std::move(merge).result();
 }
 
 std::string statisticsCsv(const MultiRunResult& r) {

@@ -9,21 +9,29 @@
 // only replaces the varied values at step 0 (as if each expression were that
 // number). So a run is the very run a single Run makes with those values.
 //
-// Results do not depend on the number of threads: run r always gets the same
-// samples, exact percentiles sort the values of all runs, sketches count in
-// integers, and means add the runs in the order of their numbers.
+// Results do not depend on the number of threads, nor on how the runs are cut
+// into pieces (below): run r always gets the same samples, exact percentiles
+// sort the values of all runs, sketches count in integers, means are exact
+// sums rounded once, and extremes are extremes.
 //
 // Memory: while runs x steps x elements stays within `exactLimit` values every
 // value is kept and the percentiles are exact; beyond it each element and step
-// keeps a quantile sketch (see statistics.h), whose size depends on the spread
-// of the values and not on N, and the mean's ordered sum holds at most a few
-// runs per thread waiting for an earlier one. Kept runs (`keepRuns`) are the
-// runs numbered 0 to K-1.
+// keeps a quantile sketch (see statistics.h) and an exact sum, whose sizes
+// depend on the spread of the values and not on N. Kept runs (`keepRuns`) are
+// the runs numbered 0 to K-1.
+//
+// Pieces: the runs first to first+count-1 of an analysis can run on their own
+// (in another process or on another machine, from the same model and
+// settings), and MultiRunMerge joins pieces into the result runMultiRun gives
+// for all the runs at once, bit for bit, whatever order the pieces come in.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/distribution.h"
@@ -98,6 +106,80 @@ std::vector<double> sampleValues(const MultiRunSettings& settings, std::uint64_t
 // and reports progress; the runs go on `threads` worker threads.
 MultiRunResult runMultiRun(const engine::ModelStore& model, const MultiRunSettings& settings,
                            const MultiRunProgress& progress = {});
+
+// Storage that starts on a cache line, so that threads writing whole lines of
+// it never share one.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kLine); }
+    template <typename U>
+    bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
+
+// The statistics of the runs first to first+count-1 of an analysis.
+struct MultiRunPiece {
+    std::uint64_t first = 0, count = 0;
+    bool exact = true;      // as the whole analysis decides: runs x cells within exactLimit
+    std::uint64_t cells = 0;  // recorded elements x steps
+    MultiRunEnd end = MultiRunEnd::Finished;
+    std::string message;  // the refusal
+    std::vector<std::uint8_t> completed;  // per run of the piece
+    // Exact: every value; cell c of run first+i at values[c * stride + i].
+    std::uint64_t stride = 0;
+    std::vector<double, CacheLineAllocator<double>> values;
+    // Otherwise per cell, over the completed runs.
+    std::vector<QuantileSketch> sketches;
+    std::vector<ExactSum> sums;
+    std::vector<double> lo, hi;
+    std::vector<KeptRun> kept;  // those of its runs below keepRuns that completed
+    std::optional<engine::EngineError> failure;
+    std::uint64_t failedRun = 0;
+    std::vector<double> failedValues;
+
+    std::uint64_t completedRuns() const;
+};
+
+// Runs the runs first to first+count-1 of the analysis on `settings.threads`
+// threads (0: every core); the calling thread waits and reports progress
+// (done and total count the piece's runs). A piece of no runs is empty.
+MultiRunPiece runMultiRunPiece(const engine::ModelStore& model, const MultiRunSettings& settings,
+                               std::uint64_t first, std::uint64_t count, const MultiRunProgress& progress = {});
+
+// A piece as bytes and back, for pieces made in other processes (host byte
+// order). Kept runs are not carried. decode gives nothing for bytes that are
+// not a piece.
+std::string encodeMultiRunPiece(const MultiRunPiece& piece);
+std::optional<MultiRunPiece> decodeMultiRunPiece(std::string_view bytes);
+
+// Joins the pieces of one analysis (the same model and settings).
+class MultiRunMerge {
+public:
+    MultiRunMerge(const engine::ModelStore& model, const MultiRunSettings& settings);
+    ~MultiRunMerge();
+    MultiRunMerge(MultiRunMerge&&) noexcept;
+    MultiRunMerge& operator=(MultiRunMerge&&) noexcept;
+
+    // The refusal of the settings for this model, "" when there is none.
+    const std::string& refusal() const;
+    // Adds a piece; "" when it joined, else why not (another analysis's
+    // piece, or runs already added), and nothing changes.
+    std::string add(MultiRunPiece piece);
+    std::uint64_t addedRuns() const;
+    // The statistics of every run the pieces completed.
+    MultiRunResult result() const&;
+    MultiRunResult result() &&;
+
+private:
+    MultiRunResult resultWithoutKept() const;
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // A deep copy of a model store: its own value arrays, nothing shared.
 engine::ModelStore copyModel(const engine::ModelStore& model);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "analysis/bytes.h"
 
 namespace quelta::analysis {
 
@@ -101,6 +104,113 @@ double QuantileSketch::percentile(double p, double lo, double hi) const {
     double v = valueAtRank(r);
     if (frac > 0 && r + 1 < count_) v += frac * (valueAtRank(r + 1) - v);
     return std::clamp(v, lo, hi);
+}
+
+void QuantileSketch::encode(std::string& out) const {
+    for (const Side* side : {&positive_, &negative_}) {
+        bytes::put(out, side->offset);
+        bytes::put(out, static_cast<std::uint64_t>(side->counts.size()));
+        for (const std::uint32_t c : side->counts) bytes::put(out, c);
+    }
+    bytes::put(out, zeros_);
+    bytes::put(out, count_);
+}
+
+bool QuantileSketch::decode(std::string_view& in) {
+    QuantileSketch read;
+    std::uint64_t counted = 0;
+    for (Side* side : {&read.positive_, &read.negative_}) {
+        std::uint64_t n = 0;
+        if (!bytes::get(in, side->offset) || !bytes::get(in, n) || !bytes::fits(in, n, sizeof(std::uint32_t)))
+            return false;
+        // Buckets past the int32 range are none that add() makes.
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+            static_cast<std::int64_t>(side->offset) + static_cast<std::int64_t>(n) >
+                std::numeric_limits<std::int32_t>::max())
+            return false;
+        side->counts.resize(static_cast<std::size_t>(n));
+        for (std::uint32_t& c : side->counts) {
+            bytes::get(in, c);
+            counted += c;
+        }
+    }
+    if (!bytes::get(in, read.zeros_) || !bytes::get(in, read.count_)) return false;
+    if (read.count_ != counted + read.zeros_) return false;
+    *this = std::move(read);
+    return true;
+}
+
+void ExactSum::add(double x) {
+    if (!std::isfinite(x)) {
+        special_ += x;
+        return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < partials_.size(); ++j) {
+        double y = partials_[j];
+        if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+        const double hi = x + y;
+        if (!std::isfinite(hi)) {
+            // Past the largest double: the infinity outweighs every partial.
+            special_ += hi;
+            partials_.clear();
+            return;
+        }
+        const double lo = y - (hi - x);
+        if (lo != 0) partials_[kept++] = lo;
+        x = hi;
+    }
+    partials_.resize(kept);
+    partials_.push_back(x);
+}
+
+void ExactSum::merge(const ExactSum& other) {
+    for (const double p : other.partials_) add(p);
+    special_ += other.special_;
+}
+
+double ExactSum::value() const {
+    if (special_ != 0 || std::isnan(special_)) return special_;
+    std::size_t n = partials_.size();
+    if (n == 0) return 0;
+    double hi = partials_[--n];
+    double lo = 0;
+    while (n > 0) {
+        const double x = hi;
+        const double y = partials_[--n];
+        hi = x + y;
+        lo = y - (hi - x);
+        if (lo != 0) break;
+    }
+    // Half-way cases: the partials below decide which way the rounding goes.
+    if (n > 0 && ((lo < 0 && partials_[n - 1] < 0) || (lo > 0 && partials_[n - 1] > 0))) {
+        const double y = lo * 2;
+        const double x = hi + y;
+        if (y == x - hi) hi = x;
+    }
+    return hi;
+}
+
+void ExactSum::encode(std::string& out) const {
+    bytes::put(out, special_);
+    bytes::put(out, static_cast<std::uint64_t>(partials_.size()));
+    for (const double p : partials_) bytes::put(out, p);
+}
+
+bool ExactSum::decode(std::string_view& in) {
+    double special = 0;
+    std::uint64_t n = 0;
+    if (!bytes::get(in, special) || !bytes::get(in, n) || !bytes::fits(in, n, sizeof(double))) return false;
+    // Re-added term by term, so that partials from elsewhere keep the invariant.
+    ExactSum read;
+    read.special_ = special;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        double p = 0;
+        bytes::get(in, p);
+        read.add(p);
+    }
+    *this = std::move(read);
+    return true;
 }
 
 }  // namespace quelta::analysis

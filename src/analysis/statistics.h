@@ -10,6 +10,8 @@
 // counted in integers, so that sketches merge exactly and in any order.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelta::analysis {
@@ -36,6 +38,12 @@ public:
     // for exact values; held within [lo, hi] (the true minimum and maximum).
     double percentile(double p, double lo, double hi) const;
 
+    // Appends the sketch as bytes (host byte order), for a sketch made in
+    // another process; decode reads one back from `in`, advancing it, and
+    // returns false on bytes that are not a sketch.
+    void encode(std::string& out) const;
+    bool decode(std::string_view& in);
+
 private:
     struct Side {
         std::int32_t offset = 0;
@@ -48,6 +56,27 @@ private:
 
     Side positive_, negative_;
     std::uint64_t zeros_ = 0, count_ = 0;
+};
+
+// A sum of doubles kept exactly, as a few non-overlapping partial sums
+// (Shewchuk's algorithm, as Python's math.fsum keeps them), and rounded once
+// when read: the value is the correctly rounded sum whatever the order the
+// terms came in, so sums made apart (on other threads or machines) merge
+// exactly. Infinite and NaN terms add as doubles do. A sum past the largest
+// double reads as the infinity of its sign; so may one whose running sums
+// pass it only on the way (1e308 + 1e308 - 1e308), depending on the order.
+class ExactSum {
+public:
+    void add(double x);
+    void merge(const ExactSum& other);
+    double value() const;
+
+    void encode(std::string& out) const;
+    bool decode(std::string_view& in);
+
+private:
+    std::vector<double> partials_;  // by increasing magnitude
+    double special_ = 0;            // the sum of the non-finite terms and overflows
 };
 
 }  // namespace quelta::analysis

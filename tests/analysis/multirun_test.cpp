@@ -191,14 +191,14 @@ TEST(MultiRun, CancelKeepsAConsistentPartialResult) {
             ASSERT_EQ(r.kept.size(), r.completedRuns);
             for (const std::size_t step : {1u, 25u, 50u}) {
                 std::vector<double> v;
-                double sum = 0;
+                ExactSum sum;
                 for (const KeptRun& k : r.kept) {
                     v.push_back(k.series[0][step]);
-                    sum += v.back();
+                    sum.add(v.back());
                 }
                 std::sort(v.begin(), v.end());
                 const StepStatistics& st = r.elements[0].steps[step];
-                EXPECT_EQ(st.mean, sum / static_cast<double>(v.size()));
+                EXPECT_EQ(st.mean, sum.value() / static_cast<double>(v.size()));
                 EXPECT_EQ(st.min, v.front());
                 EXPECT_EQ(st.max, v.back());
                 for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
@@ -213,6 +213,126 @@ TEST(MultiRun, CancelKeepsAConsistentPartialResult) {
             if (threads == 1)
                 for (std::size_t i = 0; i < r.kept.size(); ++i) ASSERT_EQ(r.kept[i].index, i);
         }
+}
+
+TEST(ExactSum, RoundsTheTrueSumOnceInAnyOrder) {
+    const double tiny = std::ldexp(1.0, -53), tinier = std::ldexp(1.0, -106);
+    struct Case {
+        std::vector<double> terms;
+        double sum;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{1e100, 1.0, -1e100}, 1.0},
+        {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 1.0},
+        {{1.0, 1e-16, 1e-16}, 1.0000000000000002},
+        {{1.0, tiny}, 1.0},                  // half way: to even
+        {{1.0, tiny, tinier}, 1.0 + 2 * tiny},  // just past half way: up
+        {{-1.0, -tiny, -tinier}, -1.0 - 2 * tiny},
+        {{1e308, 1e308, 1.0}, INFINITY},  // past the largest double
+        {{INFINITY, 1.0}, INFINITY},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> terms = c.terms;
+        std::sort(terms.begin(), terms.end());
+        do {
+            ExactSum sum;
+            for (const double t : terms) sum.add(t);
+            EXPECT_EQ(sum.value(), c.sum) << c.terms.size() << " terms";
+        } while (terms.size() < 6 && std::next_permutation(terms.begin(), terms.end()));
+    }
+    ExactSum nan;
+    for (const double t : {double{INFINITY}, 1.0, -double{INFINITY}}) nan.add(t);
+    EXPECT_TRUE(std::isnan(nan.value()));
+
+    // Sums made apart merge to the sum of all, through their bytes too.
+    ExactSum whole, a, b;
+    for (int i = 0; i < 1000; ++i) {
+        const double t = std::sin(i) * std::pow(10.0, i % 17 - 8);
+        whole.add(t);
+        (i % 3 ? a : b).add(t);
+    }
+    std::string bytes;
+    a.encode(bytes);
+    std::string_view in = bytes;
+    ExactSum copy;
+    ASSERT_TRUE(copy.decode(in));
+    EXPECT_TRUE(in.empty());
+    b.merge(copy);
+    EXPECT_TRUE(sameBits(b.value(), whole.value()));
+}
+
+// Pieces run apart (each on its own threads) and merged through their bytes in
+// any order give the statistics of the whole analysis, exact or sketched.
+TEST(MultiRun, PiecesMergeToTheWholeAnalysis) {
+    Model m(exampleLines("epidemic.txt"));
+    for (const std::uint64_t exactLimit : {std::uint64_t{1} << 24, std::uint64_t{100}}) {
+        MultiRunSettings s = epidemicSettings();
+        s.sampling = Sampling::LatinHypercube;
+        s.exactLimit = exactLimit;
+        s.keepRuns = 10;
+        const MultiRunResult whole = runMultiRun(m.store, s);
+        const std::pair<std::uint64_t, std::uint64_t> ranges[] = {{30, 30}, {0, 7}, {7, 0}, {7, 23}};
+        MultiRunMerge merge(m.store, s);
+        for (const auto& [first, count] : ranges) {
+            s.threads = 1 + static_cast<unsigned>(count % 2);
+            MultiRunPiece piece = runMultiRunPiece(m.store, s, first, count);
+            ASSERT_EQ(piece.end, MultiRunEnd::Finished);
+            ASSERT_EQ(piece.exact, exactLimit > 100);
+            const auto decoded = decodeMultiRunPiece(encodeMultiRunPiece(piece));
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(merge.add(*decoded), "");
+        }
+        const MultiRunResult merged = merge.result();
+        ASSERT_EQ(merged.end, MultiRunEnd::Finished);
+        EXPECT_EQ(merged.exact, whole.exact);
+        expectSameStatistics(whole, merged);
+        EXPECT_EQ(merged.time, whole.time);
+        EXPECT_EQ(merged.varied, whole.varied);
+        // Bytes carry no kept runs; a piece kept whole does.
+        EXPECT_TRUE(merged.kept.empty());
+        EXPECT_EQ(runMultiRunPiece(m.store, s, 5, 10).kept.size(), 5u);
+    }
+}
+
+TEST(MultiRun, MergeRefusesPiecesOfAnotherAnalysisAndRepeatedRuns) {
+    Model m(exampleLines("epidemic.txt"));
+    MultiRunSettings s = epidemicSettings();
+    MultiRunMerge merge(m.store, s);
+    EXPECT_EQ(merge.add(runMultiRunPiece(m.store, s, 0, 10)), "");
+    EXPECT_EQ(merge.add(runMultiRunPiece(m.store, s, 5, 10)), "The piece repeats runs already merged.");
+    EXPECT_EQ(runMultiRunPiece(m.store, s, 55, 10).message, "Runs 55 to 64 are not runs of an analysis of 60 runs.");
+    MultiRunSettings other = s;
+    other.elements.pop_back();
+    EXPECT_EQ(merge.add(runMultiRunPiece(m.store, other, 10, 10)), "The piece is not one of this analysis.");
+    other = s;
+    other.exactLimit = 0;
+    EXPECT_EQ(merge.add(runMultiRunPiece(m.store, other, 10, 10)), "The piece is not one of this analysis.");
+    EXPECT_EQ(merge.addedRuns(), 10u);
+    EXPECT_EQ(merge.result().completedRuns, 10u);
+}
+
+// Every cut of a piece's bytes, and a changed header, is refused, never read.
+TEST(MultiRun, DamagedPieceBytesAreRefused) {
+    Model m(exampleLines("population.txt"));
+    MultiRunSettings s;
+    s.vary = {vary("deathrate", "uniform(0.005,0.015)")};
+    s.elements = {"population"};
+    s.runs = 3;
+    s.threads = 1;
+    for (const std::uint64_t exactLimit : {std::uint64_t{1} << 24, std::uint64_t{0}}) {
+        s.exactLimit = exactLimit;
+        const std::string bytes = encodeMultiRunPiece(runMultiRunPiece(m.store, s, 0, 3));
+        ASSERT_TRUE(decodeMultiRunPiece(bytes));
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+            ASSERT_FALSE(decodeMultiRunPiece(std::string_view(bytes).substr(0, n))) << n;
+        EXPECT_FALSE(decodeMultiRunPiece(bytes + "x"));
+        for (const std::size_t at : {std::size_t{0}, std::size_t{4}, std::size_t{8}}) {
+            std::string changed = bytes;
+            changed[at] ^= 0x40;
+            EXPECT_FALSE(decodeMultiRunPiece(changed)) << at;
+        }
+    }
 }
 
 TEST(MultiRun, AFailingRunIsReportedWithItsValuesAndLocation) {

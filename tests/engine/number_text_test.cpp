@@ -184,7 +184,9 @@ TEST(Formatters, AllocationFreeFormsWriteTheSameTexts) {
             ASSERT_EQ(formatValue(v, NumberFormat{sep}), referenceFormatGeneral(v, 7, 4, sep)) << v;
             ASSERT_EQ(formatTime(v, NumberFormat{sep}), referenceFormatGeneral(v, 15, 0, sep)) << v;
         }
-        if (std::isfinite(v)) ASSERT_EQ(fourDecimal(v), referenceFourDecimal(v)) << v;
+        if (std::isfinite(v)) {
+            ASSERT_EQ(fourDecimal(v), referenceFourDecimal(v)) << v;
+        }
     };
     for (const double v : fixedValues) check(v);
     for (int i = 0; i < 100000; ++i) {

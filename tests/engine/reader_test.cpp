@@ -261,5 +261,7 @@ TEST(ModelFile, ManyEmptyLinesStayWithinAMultipleOfTheFile) {
     const auto after = quelta::testing::heapInUse();
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(lines[count - 1], "");
-    if (before && after) EXPECT_LT(*after - *before, 3 * bytes.size());
+    if (before && after) {
+        EXPECT_LT(*after - *before, 3 * bytes.size());
+    }
 }
