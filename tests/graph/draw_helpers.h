@@ -37,6 +37,13 @@ inline graph::GraphData phaseData(graph::TRealArrayRef y, graph::TRealArrayRef x
     return d;
 }
 
+// A picture with the drawing made on it and how the drawing ended.
+struct Drawn {
+    graph::GraphPicture picture;
+    std::unique_ptr<graph::GraphDrawing> drawing;
+    graph::DrawResult result;
+};
+
 // A fixed grid colour, so that the tests do not depend on the style's palette.
 inline const QColor kGrid(200, 200, 200);
 

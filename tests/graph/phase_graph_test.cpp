@@ -10,12 +10,6 @@ using namespace quelta::test;
 
 namespace {
 
-struct Drawn {
-    GraphPicture picture;
-    std::unique_ptr<GraphDrawing> drawing;
-    DrawResult result;
-};
-
 Drawn drawPhase(const GraphData& data, DrawSettings settings = {}) {
     Drawn d{createbmp(0, 0, 0, defaultGraphFont(), kGrid), nullptr, {}};
     d.drawing = phasegraph(d.picture, data, settings);

@@ -13,12 +13,6 @@ using namespace quelta::test;
 
 namespace {
 
-struct Drawn {
-    GraphPicture picture;
-    std::unique_ptr<GraphDrawing> drawing;
-    DrawResult result;
-};
-
 Drawn drawTime(const GraphData& data, DrawSettings settings = {}, DrawPacer* pacer = nullptr) {
     Drawn d{createbmp(kFreshLegendWidth, 0, 0, defaultGraphFont(), kGrid), nullptr, {}};
     d.drawing = timegraph(d.picture, data, settings);

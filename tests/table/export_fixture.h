@@ -16,11 +16,42 @@
 #include <string>
 #include <vector>
 
+#include "editor/rtf.h"
 #include "engine_fixture.h"
 #include "table/results_layout.h"
 #include "table/table_data.h"
 
 namespace quelta::table::test {
+
+// A row's cells, all of them or those of `columns` in that order.
+inline std::vector<std::string> rowCells(const TableData& t, int r, const std::vector<int>& columns = {}) {
+    std::vector<std::string> cells;
+    if (columns.empty())
+        for (int c = 0; c < t.cols; ++c) cells.push_back(t.at(r, c));
+    for (const int c : columns) cells.push_back(t.at(r, c));
+    return cells;
+}
+
+inline std::vector<std::string> split(const std::string& text, const std::string& separator);
+
+// The rich text document holds the table: a paragraph per row, its cells between tabs.
+inline void expectRichTextRows(const std::string& document, const TableData& t) {
+    std::string text = editor::readRtf(document);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const auto lines = split(text, "\n");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(t.rows));
+    for (int r = 0; r < t.rows; ++r) EXPECT_EQ(split(lines[r], "\t"), rowCells(t, r)) << "row " << r;
+}
+
+// The pieces of `text` between the separators.
+inline std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
 
 // A run's results table of 14 rows and 7 columns (ten steps of a small model).
 inline TableData resultsTable14x7() {

@@ -23,23 +23,9 @@ namespace quelta::table {
 namespace {
 
 using platform::FileChoice;
+using test::split;
 
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
-}
-
-std::vector<std::string> rowCells(const TableData& t, int r, const std::vector<int>& columns = {}) {
-    std::vector<std::string> cells;
-    if (columns.empty())
-        for (int c = 0; c < t.cols; ++c) cells.push_back(t.at(r, c));
-    for (const int c : columns) cells.push_back(t.at(r, c));
-    return cells;
-}
+using test::rowCells;
 
 // What the frame and the platform show while an export runs and after it.
 struct UiState {
@@ -164,11 +150,8 @@ TEST_F(ResultsExportTest, RichTextHoldsTheRowsInTheTablesFont) {
     const std::string document = test::slurp(path("tab1.rtf").toStdString());
     EXPECT_NE(document.find("DejaVu Sans Mono"), std::string::npos);
     EXPECT_NE(document.find("\\fs20"), std::string::npos);
-    std::string text = editor::readRtf(document);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto lines = split(text, "\n");
-    ASSERT_EQ(lines.size(), 14u);
-    for (int r = 0; r < 14; ++r) EXPECT_EQ(split(lines[r], "\t"), rowCells(t, r)) << "row " << r;
+    ASSERT_EQ(t.rows, 14);
+    test::expectRichTextRows(document, t);
 
     // An existing file is replaced only when the user agrees.
     const std::string before = test::slurp(path("tab1.rtf").toStdString());

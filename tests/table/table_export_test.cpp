@@ -19,20 +19,6 @@ using namespace quelta::table::test;
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
-}
-
-std::vector<std::string> rowCells(const TableData& t, int r) {
-    std::vector<std::string> cells;
-    for (int c = 0; c < t.cols; ++c) cells.push_back(t.at(r, c));
-    return cells;
-}
 
 // Points the temporary files of the process at a folder of the test's own.
 struct ScopedTmpdir {
@@ -384,11 +370,8 @@ TEST(TableRichText, DocumentReadsBackAsTheRows) {
     const std::string document = slurp(path);
     EXPECT_NE(document.find("DejaVu Sans"), std::string::npos);
     EXPECT_NE(document.find("\\fs20"), std::string::npos);
-    std::string text = editor::readRtf(document);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const auto lines = split(text, "\n");
-    ASSERT_EQ(lines.size(), 14u);
-    for (int r = 0; r < 14; ++r) EXPECT_EQ(split(lines[r], "\t"), rowCells(t, r)) << "row " << r;
+    ASSERT_EQ(t.rows, 14);
+    expectRichTextRows(document, t);
 }
 
 // ---- Failing saves -----------------------------------------------------------

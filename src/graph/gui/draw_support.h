@@ -11,6 +11,20 @@
 
 namespace quelta::graph::detail {
 
+// The stages of a time or phase drawing; a step runs the one it is at.
+enum class Stage { Begin, Points, Finish, Done };
+
+template <class Begin, class Point, class Finish>
+DrawStep stageStep(Stage stage, Begin begin, Point point, Finish finish) {
+    switch (stage) {
+        case Stage::Begin: return begin();
+        case Stage::Points: return point();
+        case Stage::Finish: return finish();
+        case Stage::Done: break;
+    }
+    return DrawStep::Done;
+}
+
 // A plot coordinate from the drawing's arithmetic; empty when it is no number
 // or lies far outside any picture (the drawing then fails with its message).
 inline std::optional<int> pixel(double v) {

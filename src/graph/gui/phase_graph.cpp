@@ -21,20 +21,15 @@ public:
     }
 
     DrawStep step() override {
-        switch (stage_) {
-            case Stage::Begin: return begin();
-            case Stage::Points: return point();
-            case Stage::Finish: return finish();
-            case Stage::Done: break;
-        }
-        return DrawStep::Done;
+        return detail::stageStep(stage_, [this] { return begin(); }, [this] { return point(); },
+                                 [this] { return finish(); });
     }
 
     // The phase graph waits ten times longer per unit than the time graph.
     int waitUnits() const override { return 10 * (kTopSpeed - speed_); }
 
 private:
-    enum class Stage { Begin, Points, Finish, Done };
+    using Stage = detail::Stage;
     enum class Rounding { Trunc, Nearest };
 
     DrawStep end(DrawResult::Status status, const char* message) {

@@ -21,19 +21,14 @@ public:
     }
 
     DrawStep step() override {
-        switch (stage_) {
-            case Stage::Begin: return begin();
-            case Stage::Points: return point();
-            case Stage::Finish: return finish();
-            case Stage::Done: break;
-        }
-        return DrawStep::Done;
+        return detail::stageStep(stage_, [this] { return begin(); }, [this] { return point(); },
+                                 [this] { return finish(); });
     }
 
     int waitUnits() const override { return kTopSpeed - speed_; }
 
 private:
-    enum class Stage { Begin, Points, Finish, Done };
+    using Stage = detail::Stage;
 
     static const engine::TRealArray& valuesOf(const TRealArrayRef& a) {
         static const engine::TRealArray none;
