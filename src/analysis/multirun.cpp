@@ -361,6 +361,7 @@ MultiRunPiece runMultiRunPiece(const ModelStore& model, const MultiRunSettings& 
 struct MultiRunMerge::State {
     Plan plan;
     std::uint64_t runs = 0;
+    unsigned threads = 1;  // for the statistics of the cells
     std::vector<std::string> elements;
     std::vector<double> time;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [first, end) of the pieces added
@@ -382,6 +383,7 @@ MultiRunMerge::MultiRunMerge(const ModelStore& model, const MultiRunSettings& se
     State& st = *s_;
     st.plan = makePlan(model, settings);
     st.runs = settings.runs;
+    st.threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
     st.elements = settings.elements;
     if (!st.plan.refusal.empty()) return;
     st.time.resize(st.plan.S);
@@ -487,26 +489,40 @@ MultiRunResult MultiRunMerge::resultWithoutKept() const {
         std::vector<const MultiRunPiece*> order;
         for (const MultiRunPiece& p : st.pieces) order.push_back(&p);
         std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
-        std::vector<double> v;
-        v.reserve(st.completed);
-        for (std::size_t c = 0; c < cells && st.completed > 0; ++c) {
-            v.clear();
-            ExactSum sum;
-            for (const MultiRunPiece* p : order) {
-                const double* row = p->values.data() + c * p->stride;
-                for (std::uint64_t i = 0; i < p->count; ++i)
-                    if (p->completed[i]) {
-                        v.push_back(row[i]);
-                        sum.add(row[i]);
-                    }
+        // Each cell's statistics stand alone: the cells are shared out among the
+        // threads, so sorting them does not leave the other cores idle.
+        auto cellsFrom = [&](std::size_t from, std::size_t to) {
+            std::vector<double> v;
+            v.reserve(st.completed);
+            for (std::size_t c = from; c < to; ++c) {
+                v.clear();
+                ExactSum sum;
+                for (const MultiRunPiece* p : order) {
+                    const double* row = p->values.data() + c * p->stride;
+                    for (std::uint64_t i = 0; i < p->count; ++i)
+                        if (p->completed[i]) {
+                            v.push_back(row[i]);
+                            sum.add(row[i]);
+                        }
+                }
+                std::sort(v.begin(), v.end());
+                StepStatistics& stat = result.elements[c / S].steps[c % S];
+                stat.mean = sum.value() / static_cast<double>(v.size());
+                stat.min = v.front();
+                stat.max = v.back();
+                for (std::size_t i = 0; i < kPercentiles.size(); ++i)
+                    stat.percentile[i] = percentileOfSorted(v, kPercentiles[i]);
             }
-            std::sort(v.begin(), v.end());
-            StepStatistics& stat = result.elements[c / S].steps[c % S];
-            stat.mean = sum.value() / static_cast<double>(v.size());
-            stat.min = v.front();
-            stat.max = v.back();
-            for (std::size_t i = 0; i < kPercentiles.size(); ++i)
-                stat.percentile[i] = percentileOfSorted(v, kPercentiles[i]);
+        };
+        if (st.completed > 0) {
+            // Threads only where there is enough to sort to pay for starting them.
+            const std::size_t workers =
+                std::min<std::size_t>(st.threads, std::max<std::size_t>(1, cells * st.completed / 100000));
+            std::vector<std::thread> pool;
+            for (std::size_t t = 1; t < workers; ++t)
+                pool.emplace_back(cellsFrom, cells * t / workers, cells * (t + 1) / workers);
+            cellsFrom(0, cells / workers);
+            for (auto& th : pool) th.join();
         }
     } else {
         for (std::size_t c = 0; c < cells && st.completed > 0; ++c) {
