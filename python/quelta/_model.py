@@ -64,18 +64,18 @@ def _number_text(x):
     return repr(value)  # the shortest text that reads back to the same double
 
 
-def distribution_text(spec):
+def distribution_text(dist):
     """The text of a distribution as the analysis reads it.
 
     ``("uniform", a, b)``, ``("normal", mean, sd)``, ``("normal", mean, sd, min, max)``,
     ``("triangular", a, mode, b)``, ``("list", v1, v2, ...)`` (or ``("list", [v1, v2, ...])``),
     or the text itself, such as ``"uniform(0.1,0.3)"``.
     """
-    if isinstance(spec, str):
-        return spec
-    if not isinstance(spec, (tuple, list)) or not spec or not isinstance(spec[0], str):
-        raise TypeError(f"a distribution is a text or a tuple such as ('uniform', 0.1, 0.3), not {spec!r}")
-    kind, *params = spec
+    if isinstance(dist, str):
+        return dist
+    if not isinstance(dist, (tuple, list)) or not dist or not isinstance(dist[0], str):
+        raise TypeError(f"a distribution is a text or a tuple such as ('uniform', 0.1, 0.3), not {dist!r}")
+    kind, *params = dist
     if len(params) == 1 and isinstance(params[0], (list, tuple, np.ndarray)):
         params = list(params[0])
     return f"{kind}({','.join(_number_text(p) for p in params)})"
@@ -89,7 +89,7 @@ def _pairs(mapping, what):
     return [(str(name), float(value)) for name, value in mapping.items()]
 
 
-def _sweep_spec(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit):
+def _sweep_request(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit):
     """The settings of a sweep as a plain dict (it travels to Dask workers as it is)."""
     if not hasattr(vary, "items"):
         raise TypeError("vary is a dict of name -> distribution")
@@ -102,7 +102,7 @@ def _sweep_spec(vary, runs, seed, lhs, threads, elements, precision, evaluator, 
     if isinstance(elements, str):
         elements = [elements]
     return {
-        "vary": [(str(name), distribution_text(spec)) for name, spec in vary.items()],
+        "vary": [(str(name), distribution_text(dist)) for name, dist in vary.items()],
         "runs": int(runs),
         "seed": int(seed),
         "lhs": bool(lhs),
@@ -244,8 +244,8 @@ class Model:
         runs, requested, exact, varied and seed. A failing run raises ModelError with
         the run and its values; Ctrl-C cancels. The GIL is released while runs execute.
         """
-        spec = _sweep_spec(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit)
-        return _statistics_frame(self._core.sweep(spec), spec["seed"])
+        request = _sweep_request(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit)
+        return _statistics_frame(self._core.sweep(request), request["seed"])
 
 
 class Result:

@@ -17,7 +17,7 @@ import os
 import threading
 import uuid
 
-from ._model import Model, _number_or_none, _statistics_frame, _sweep_spec, loads
+from ._model import Model, _number_or_none, _statistics_frame, _sweep_request, loads
 
 __all__ = ["sweep"]
 
@@ -50,24 +50,24 @@ def sweep(model, vary, runs, seed=1, lhs=False, threads=1, elements=None, *, cli
         frame = (start, end, step)
     frame = tuple(_number_or_none(x) for x in frame)
     local = loads(data, name, start=frame[0], end=frame[1], step=frame[2])
-    spec = _sweep_spec(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit)
-    merge = local._core.sweep_merge(spec)  # refuses what the model cannot vary or record
+    request = _sweep_request(vary, runs, seed, lhs, threads, elements, precision, evaluator, exact_limit)
+    merge = local._core.sweep_merge(request)  # refuses what the model cannot vary or record
 
     client = client if client is not None else get_client()
     if chunk is None:
         workers = sum(client.nthreads().values()) or 1
-        chunk = max(1, math.ceil(spec["runs"] / (4 * workers)))
+        chunk = max(1, math.ceil(request["runs"] / (4 * workers)))
     if isinstance(chunk, bool) or not isinstance(chunk, int) or chunk < 1:
         raise ValueError(f"chunk is a number of runs, at least 1, not {chunk!r}")
 
-    chunks = [(cid, first, min(chunk, spec["runs"] - first))
-              for cid, first in enumerate(range(0, spec["runs"], chunk))]
+    chunks = [(cid, first, min(chunk, request["runs"] - first))
+              for cid, first in enumerate(range(0, request["runs"], chunk))]
     # The file's bytes travel once, as a task of their own that every chunk
     # depends on: each worker fetches them once, and the scheduler can make
     # them again if every worker that held them is lost.
     token = uuid.uuid4().hex
     payload = client.submit(_payload, (data, name) + frame, key=f"quelta-model-{token}")
-    futures = [client.submit(_run_chunk, payload, spec, cid, first, count, key=f"quelta-sweep-{token}-{cid}")
+    futures = [client.submit(_run_chunk, payload, request, cid, first, count, key=f"quelta-sweep-{token}-{cid}")
                for cid, first, count in chunks]
     pending = {future.key: future for future in futures}
     merged = set()
@@ -86,9 +86,9 @@ def sweep(model, vary, runs, seed=1, lhs=False, threads=1, elements=None, *, cli
                 on_chunk(cid, len(merged), len(chunks))
     finally:
         client.cancel(list(pending.values()) + [payload])
-    if len(merged) != len(chunks) or merge.added_runs != spec["runs"]:
+    if len(merged) != len(chunks) or merge.added_runs != request["runs"]:
         raise RuntimeError(f"{len(chunks) - len(merged)} of {len(chunks)} chunks never came back")
-    return _statistics_frame(merge.result(), spec["seed"])
+    return _statistics_frame(merge.result(), request["seed"])
 
 
 # Models a worker process has loaded, by the digest of what they were loaded
@@ -116,6 +116,6 @@ def _payload(payload):
     return payload
 
 
-def _run_chunk(payload, spec, chunk_id, first, count):
+def _run_chunk(payload, request, chunk_id, first, count):
     """A task: the runs first to first+count-1 of the sweep, as bytes."""
-    return chunk_id, _model_for(payload)._core.sweep_piece(spec, first, count)
+    return chunk_id, _model_for(payload)._core.sweep_piece(request, first, count)

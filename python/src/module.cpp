@@ -37,20 +37,20 @@ engine::EvaluatorKind evaluatorFrom(const std::string& name) {
 
 // The settings of a sweep as the package hands them over (a plain dict, so
 // that it travels to Dask workers as it is).
-SweepRequest requestFrom(const py::dict& spec) {
+SweepRequest requestFrom(const py::dict& given) {
     SweepRequest r;
-    for (const auto& item : py::cast<py::list>(spec["vary"])) {
+    for (const auto& item : py::cast<py::list>(given["vary"])) {
         const auto pair = py::cast<py::tuple>(item);
         r.vary.emplace_back(py::cast<std::string>(pair[0]), py::cast<std::string>(pair[1]));
     }
-    r.runs = py::cast<std::uint64_t>(spec["runs"]);
-    r.seed = py::cast<std::uint64_t>(spec["seed"]);
-    r.lhs = py::cast<bool>(spec["lhs"]);
-    r.threads = py::cast<unsigned>(spec["threads"]);
-    if (!spec["elements"].is_none()) r.elements = py::cast<std::vector<std::string>>(spec["elements"]);
-    r.arithmetic = precisionFrom(spec["precision"]);
-    r.evaluator = evaluatorFrom(py::cast<std::string>(spec["evaluator"]));
-    if (!spec["exact_limit"].is_none()) r.exactLimit = py::cast<std::uint64_t>(spec["exact_limit"]);
+    r.runs = py::cast<std::uint64_t>(given["runs"]);
+    r.seed = py::cast<std::uint64_t>(given["seed"]);
+    r.lhs = py::cast<bool>(given["lhs"]);
+    r.threads = py::cast<unsigned>(given["threads"]);
+    if (!given["elements"].is_none()) r.elements = py::cast<std::vector<std::string>>(given["elements"]);
+    r.arithmetic = precisionFrom(given["precision"]);
+    r.evaluator = evaluatorFrom(py::cast<std::string>(given["evaluator"]));
+    if (!given["exact_limit"].is_none()) r.exactLimit = py::cast<std::uint64_t>(given["exact_limit"]);
     return r;
 }
 
@@ -327,8 +327,8 @@ PYBIND11_MODULE(_quelta, m) {
             py::arg("constants"), py::arg("initial"), py::arg("start"), py::arg("end"), py::arg("step"),
             py::arg("precision"), py::arg("evaluator"))
         .def("sweep",
-             [](const LoadedModel& self, const py::dict& spec) {
-                 const SweepRequest request = requestFrom(spec);
+             [](const LoadedModel& self, const py::dict& given) {
+                 const SweepRequest request = requestFrom(given);
                  const analysis::MultiRunSettings settings = self.sweepSettings(request);
                  const engine::ModelStore store = self.sweepStore(request);
                  Interrupt interrupt;
@@ -341,8 +341,8 @@ PYBIND11_MODULE(_quelta, m) {
                  return statisticsDict(self, r);
              })
         .def("sweep_piece",
-             [](const LoadedModel& self, const py::dict& spec, std::uint64_t first, std::uint64_t count) {
-                 const SweepRequest request = requestFrom(spec);
+             [](const LoadedModel& self, const py::dict& given, std::uint64_t first, std::uint64_t count) {
+                 const SweepRequest request = requestFrom(given);
                  const analysis::MultiRunSettings settings = self.sweepSettings(request);
                  const engine::ModelStore store = self.sweepStore(request);
                  std::string bytes;
@@ -358,7 +358,7 @@ PYBIND11_MODULE(_quelta, m) {
                  if (!refusal.empty()) throw std::invalid_argument(refusal);
                  return py::bytes(bytes);
              })
-        .def("sweep_merge", [](const std::shared_ptr<LoadedModel>& self, const py::dict& spec) {
-            return Merge(self, requestFrom(spec));
+        .def("sweep_merge", [](const std::shared_ptr<LoadedModel>& self, const py::dict& given) {
+            return Merge(self, requestFrom(given));
         });
 }

@@ -117,10 +117,10 @@ def test_runs_go_on_while_python_goes_on():
 
 @pytest.mark.parametrize("exact_limit", [None, 0], ids=["exact", "sketch"])
 def test_pieces_merge_in_any_order_into_the_sweep(epidemic, exact_limit):
-    spec = quelta._model._sweep_spec(VARY, 60, 9, True, 1, ["infected", "total"], None, "compiled", exact_limit)
+    request = quelta._model._sweep_request(VARY, 60, 9, True, 1, ["infected", "total"], None, "compiled", exact_limit)
     whole = epidemic.sweep(VARY, runs=60, seed=9, lhs=True, elements=["infected", "total"], exact_limit=exact_limit)
-    pieces = [epidemic._core.sweep_piece(spec, first, count) for first, count in [(0, 25), (25, 5), (30, 30)]]
-    merge = epidemic._core.sweep_merge(spec)
+    pieces = [epidemic._core.sweep_piece(request, first, count) for first, count in [(0, 25), (25, 5), (30, 30)]]
+    merge = epidemic._core.sweep_merge(request)
     for piece in reversed(pieces):
         merge.add(piece)
     with pytest.raises(ValueError, match="repeats runs"):
