@@ -24,6 +24,17 @@ namespace quelta::interchange {
 
 namespace {
 
+// The four operators of a value known before the run; false for any other
+// operator and for a division by zero.
+bool arithmetic(const std::string& op, double a, double b, double& out) {
+    if (op == "+") out = a + b;
+    else if (op == "-") out = a - b;
+    else if (op == "*") out = a * b;
+    else if (op == "/" && b != 0) out = a / b;
+    else return false;
+    return true;
+}
+
 using Kind = Expr::Kind;
 
 // Reserved keys of the builtin variables (never a source name's key: those
@@ -294,12 +305,7 @@ bool Translator::valueAtStart(const ExprPtr& e, double& out, int depth, bool tim
             return true;
         case Kind::Binary:
             if (!valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed)) return false;
-            if (e->text == "+") out = a + b;
-            else if (e->text == "-") out = a - b;
-            else if (e->text == "*") out = a * b;
-            else if (e->text == "/" && b != 0) out = a / b;
-            else return false;
-            return true;
+            return arithmetic(e->text, a, b, out);
         case Kind::Call: {
             const std::string f = upperKey(e->text);
             if (e->args.size() != 2 || !valueAtStart(e->args[0], a, depth + 1, timed) || !valueAtStart(e->args[1], b, depth + 1, timed))
@@ -1013,12 +1019,7 @@ ImportResult Translator::run() {
             case Kind::Binary: {
                 double a = 0, b = 0;
                 if (!evaluate(e->args[0], a, depth + 1) || !evaluate(e->args[1], b, depth + 1)) return false;
-                if (e->text == "+") out = a + b;
-                else if (e->text == "-") out = a - b;
-                else if (e->text == "*") out = a * b;
-                else if (e->text == "/" && b != 0) out = a / b;
-                else return false;
-                return true;
+                return arithmetic(e->text, a, b, out);
             }
             default: return false;
         }
